@@ -1,0 +1,54 @@
+#pragma once
+// The page's files, compressed into the executable, and the rules by which the web view's
+// requests for the private scheme are answered from them.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tz {
+
+// The page's origin: the private scheme and its host. Stored settings belong to this origin,
+// so it never changes from one version to the next.
+inline constexpr std::string_view page_scheme = "tzolvan";
+inline constexpr std::string_view page_origin = "tzolvan://localhost";
+
+struct AssetEntry {
+    std::string_view key;                 // "/index.html"
+    std::span<const std::uint8_t> stored; // Brotli-compressed bytes
+    std::size_t size;                     // uncompressed size
+};
+
+struct AssetBundle {
+    std::span<const AssetEntry> entries;  // sorted by key
+};
+
+// The bundle compiled into this executable (generated at build time).
+const AssetBundle& asset_bundle();
+
+struct Asset {
+    std::vector<std::uint8_t> bytes;  // decompressed
+    std::string key;                  // the key that matched
+    std::string content_type;
+};
+
+// Maps a request address to an asset with the fallbacks (path, path.html, path/index.html,
+// index.html). Fails with the looked-up path when nothing matches.
+Result<Asset> get_asset(const AssetBundle& bundle, std::string_view request_address);
+
+struct AssetResponse {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;  // includes content-type
+    std::vector<std::uint8_t> body;
+};
+
+// The full answer to one request of the web view: 200 with the asset, or 500 with
+// "asset not found: <path>" as text/plain.
+AssetResponse respond_to_asset_request(const AssetBundle& bundle, std::string_view request_address);
+
+}  // namespace tz

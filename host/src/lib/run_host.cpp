@@ -1,0 +1,43 @@
+#include "lib/run_host.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/assets.hpp"
+#include "core/permissions.hpp"
+#include "core/platform.hpp"
+#include "lib/tray.hpp"
+
+namespace tz {
+
+void hide_on_close(Window& window, WindowEvent& event) {
+    if (event.kind != WindowEvent::Kind::close_requested) return;
+    (void)window.hide();  // a failed hide changes nothing: the close is cancelled all the same
+    event.close_cancelled = true;
+}
+
+int run_host_on(ShellBackend& backend) {
+    HostSetup setup{
+        .facilities = {LinkOpenerFacility{}, StartAtLoginFacility{{"--minimized"}}},
+        .setup_hook = setup_tray,
+        .window_event_handler = hide_on_close,
+        .context = {.identity = &app_identity,
+                    .window = &main_window_definition,
+                    .permissions = &permission_set(),
+                    .assets = &asset_bundle()},
+    };
+    auto ran = backend.run(setup);
+    if (!ran) {
+        std::fprintf(stderr, "error while running tzolvan-clock application: %s\n",
+                     ran.error().c_str());
+        return 101;
+    }
+    return 0;
+}
+
+void run_host() {
+    auto backend = make_platform_shell();
+    std::exit(run_host_on(*backend));
+}
+
+}  // namespace tz

@@ -1,0 +1,3 @@
+#include "lib/run_host.hpp"
+
+int main() { tz::run_host(); }
