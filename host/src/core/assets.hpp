@@ -38,7 +38,8 @@ struct Asset {
 };
 
 // Maps a request address to an asset with the fallbacks (path, path.html, path/index.html,
-// index.html). Fails with the looked-up path when nothing matches.
+// index.html). Fails with "asset not found: <looked-up path>" when nothing matches, and with
+// a description of the damage when the matching entry does not decompress.
 Result<Asset> get_asset(const AssetBundle& bundle, std::string_view request_address);
 
 struct AssetResponse {

@@ -1,0 +1,198 @@
+// tz-bundle-gen <page-build-folder> <out.cpp>
+//
+// Compresses every file of the page build with Brotli and writes a C++ source that defines
+// tz::asset_bundle(): a constant table sorted by key ("/index.html", "/_app/..."), holding the
+// compressed bytes and the uncompressed size of each file. The same input always gives the
+// same output, and an output that would not change is left untouched so that the build stays
+// incremental.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <brotli/encode.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PageFile {
+    std::string key;  // "/_app/env.js"
+    fs::path path;
+};
+
+struct CompressedFile {
+    std::string key;
+    std::vector<std::uint8_t> stored;
+    std::size_t size = 0;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+    return content;
+}
+
+// File names as UTF-8 bytes, whatever the platform's own path encoding.
+std::string utf8_name(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+bool is_hidden(const fs::path& path) {
+    const std::string name = utf8_name(path.filename());
+    return !name.empty() && name.front() == '.';
+}
+
+// The key is the path below the build folder, "/" separated, with a leading "/".
+std::string key_for(const fs::path& relative) {
+    std::string key;
+    for (const fs::path& part : relative) {
+        const std::string name = utf8_name(part);
+        if (name.find('\\') != std::string::npos) {
+            // Requests split at "\" as well as "/", so such a file could never be served.
+            throw std::runtime_error("file name holds a backslash: " + relative.string());
+        }
+        key += '/';
+        key += name;
+    }
+    return key;
+}
+
+std::vector<PageFile> list_page_files(const fs::path& root) {
+    std::error_code error;
+    if (!fs::is_directory(root, error)) {
+        throw std::runtime_error("the page build folder " + root.string() +
+                                 " does not exist; build the page first (npm run build in page/)");
+    }
+    std::vector<PageFile> files;
+    auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink);
+    for (; it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& entry = *it;
+        if (is_hidden(entry.path())) {
+            if (entry.is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (entry.is_directory()) continue;
+        if (!entry.is_regular_file()) {
+            throw std::runtime_error("not a regular file: " + entry.path().string());
+        }
+        files.push_back({key_for(entry.path().lexically_relative(root)), entry.path()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const PageFile& a, const PageFile& b) { return a.key < b.key; });
+    const bool has_index = std::any_of(files.begin(), files.end(),
+                                       [](const PageFile& f) { return f.key == "/index.html"; });
+    if (!has_index) {
+        throw std::runtime_error("the page build folder " + root.string() +
+                                 " holds no index.html; is it a page build?");
+    }
+    return files;
+}
+
+std::vector<std::uint8_t> brotli_compress(std::string_view data) {
+    std::size_t stored_size = BrotliEncoderMaxCompressedSize(data.size());
+    if (stored_size == 0) stored_size = data.size() + 64;  // only for very large inputs
+    std::vector<std::uint8_t> stored(stored_size);
+    const bool ok = BrotliEncoderCompress(
+        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+        reinterpret_cast<const std::uint8_t*>(data.data()), &stored_size, stored.data());
+    if (!ok) throw std::runtime_error("Brotli could not compress the data");
+    stored.resize(stored_size);
+    return stored;
+}
+
+// A C++ string literal; octal escapes cannot run into the following characters.
+std::string cpp_string_literal(std::string_view text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            literal += escape;
+        } else {
+            literal += c;
+        }
+    }
+    return literal + '"';
+}
+
+std::string generate_source(const std::vector<CompressedFile>& files) {
+    std::ostringstream out;
+    out << "// Generated by tz-bundle-gen from the page build. Do not edit.\n"
+           "#include <cstdint>\n\n"
+           "#include \"core/assets.hpp\"\n\n"
+           "namespace {\n\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        out << "// " << cpp_string_literal(files[i].key) << '\n'
+            << "constexpr std::uint8_t stored_" << i << "[] = {";
+        const auto& stored = files[i].stored;
+        for (std::size_t b = 0; b < stored.size(); ++b) {
+            out << (b % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(stored[b]) << ',';
+        }
+        out << "\n};\n\n";
+    }
+    out << "constexpr tz::AssetEntry entries[] = {\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        out << "    {" << cpp_string_literal(files[i].key) << ", stored_" << i << ", "
+            << files[i].size << "},\n";
+    }
+    out << "};\n\n"
+           "constexpr tz::AssetBundle bundle{entries};\n\n"
+           "}  // namespace\n\n"
+           "const tz::AssetBundle& tz::asset_bundle() { return bundle; }\n";
+    return out.str();
+}
+
+// Writes only when the content differs, through a temporary file so that an interrupted
+// run never leaves half a source behind.
+void write_if_changed(const fs::path& out_path, const std::string& content) {
+    std::error_code error;
+    if (fs::exists(out_path, error) && read_file(out_path) == content) return;
+    if (out_path.has_parent_path()) fs::create_directories(out_path.parent_path());
+    fs::path temporary = out_path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, out_path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <page-build-folder> <out.cpp>\n", argc > 0 ? argv[0] : "tz-bundle-gen");
+        return 2;
+    }
+    try {
+        std::vector<CompressedFile> compressed;
+        for (const PageFile& file : list_page_files(argv[1])) {
+            const std::string content = read_file(file.path);
+            compressed.push_back({file.key, brotli_compress(content), content.size()});
+        }
+        write_if_changed(argv[2], generate_source(compressed));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tz-bundle-gen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
