@@ -1,0 +1,240 @@
+// The user's settings: one record, kept in local storage as JSON, put into effect as custom
+// properties on the document root and as the window's always-on-top state.
+// Storage, host and root element are handed in, so the logic runs without a DOM or a host.
+import { writable, type Readable } from 'svelte/store';
+import {
+  defaultWorkTz,
+  isValidTimezone,
+  localTimezone,
+  systemTimezone,
+  workTimezone,
+} from './clock';
+
+export const settingsKey = 'tzolvan-clock-settings';
+
+export interface ClockSettings {
+  localTz: string;
+  workTz: string;
+  bgOpacity: number;
+  textOpacity: number;
+  alwaysOnTop: boolean;
+  autostart: boolean;
+  bgColor: string;
+  textColor: string;
+  /** Properties the stored record had beyond the eight fields; kept and written back. */
+  [extra: string]: unknown;
+}
+
+export interface SettingsStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface WindowHandle {
+  setAlwaysOnTop(value: boolean): Promise<void>;
+}
+
+export interface SettingsHost {
+  isAutostartEnabled(): Promise<boolean>;
+  enableAutostart(): Promise<void>;
+  disableAutostart(): Promise<void>;
+  /** The handle on the window labelled "main". */
+  windowHandle(): WindowHandle;
+}
+
+/** Anything whose style takes custom properties, normally document.documentElement. */
+export interface StyleRoot {
+  style: { setProperty(name: string, value: string): void };
+}
+
+export interface SettingsDependencies {
+  storage: SettingsStorage;
+  host: SettingsHost;
+  root: StyleRoot;
+}
+
+export interface Settings {
+  /** The live record; a fresh copy is published after every change. */
+  settings: Readable<ClockSettings>;
+  loadSettings(): Promise<void>;
+  applySettings(): void;
+  saveSettings(): void;
+  handleLocalTzChange(zone: string): void;
+  handleWorkTzChange(zone: string): void;
+  handleBgColorInput(event: Event): void;
+  handleTextColorInput(event: Event): void;
+  handleBgOpacityInput(event: Event): void;
+  handleTextOpacityInput(event: Event): void;
+  handleAlwaysOnTopChange(event: Event): void;
+  handleAutostartChange(event: Event): Promise<void>;
+}
+
+/** "#0f0f19" -> "15, 15, 25"; digits of either case. */
+export function hexToRgb(hex: string): string {
+  return [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)]
+    .map((pair) => parseInt(pair, 16))
+    .join(', ');
+}
+
+export function createDefaultSettings(): ClockSettings {
+  return {
+    localTz: systemTimezone(),
+    workTz: defaultWorkTz,
+    bgOpacity: 85,
+    textOpacity: 100,
+    alwaysOnTop: true,
+    autostart: false,
+    bgColor: '#0f0f19',
+    textColor: '#ffffff',
+  };
+}
+
+const isColor = (value: unknown) => typeof value === 'string' && /^#[0-9a-fA-F]{6}$/.test(value);
+const isFiniteNumber = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
+const isBoolean = (value: unknown) => typeof value === 'boolean';
+const isString = (value: unknown) => typeof value === 'string';
+const isUsableZone = (value: unknown) => typeof value === 'string' && isValidTimezone(value);
+
+// A hand-edited or damaged value would blank a colour or stop the clock: such a field falls
+// back to its default. Opacities out of the sliders' range are kept, they still render.
+const fieldFits: Record<string, (value: unknown) => boolean> = {
+  localTz: isString,
+  workTz: isUsableZone,
+  bgOpacity: isFiniteNumber,
+  textOpacity: isFiniteNumber,
+  alwaysOnTop: isBoolean,
+  autostart: isBoolean,
+  bgColor: isColor,
+  textColor: isColor,
+};
+
+/**
+ * The stored text laid over the defaults: known fields in their fixed order, then any extra
+ * properties in stored order. Throws when the text is not a JSON object.
+ */
+function parseStored(text: string, defaults: ClockSettings): ClockSettings {
+  const parsed: unknown = JSON.parse(text);
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+    throw new TypeError(`stored settings are not an object: ${text}`);
+  }
+  const record: ClockSettings = { ...defaults, ...parsed };
+  for (const [field, fits] of Object.entries(fieldFits)) {
+    if (!fits(record[field])) record[field] = defaults[field];
+  }
+  return record;
+}
+
+function inputOf(event: Event): HTMLInputElement {
+  return event.currentTarget as HTMLInputElement;
+}
+
+export function createSettings({ storage, host, root }: SettingsDependencies): Settings {
+  const defaultSettings = createDefaultSettings();
+  let record: ClockSettings = { ...defaultSettings };
+  let windowHandle: WindowHandle | null = null;
+  const published = writable<ClockSettings>({ ...record });
+
+  const publish = () => published.set({ ...record });
+
+  function applySettings() {
+    root.style.setProperty('--bg-opacity', String(record.bgOpacity / 100));
+    root.style.setProperty('--text-opacity', String(record.textOpacity / 100));
+    root.style.setProperty('--bg-color-rgb', hexToRgb(record.bgColor));
+    root.style.setProperty('--text-color', record.textColor);
+    if (windowHandle) {
+      // Sent at every apply: the tray may have changed the window behind the page's back.
+      try {
+        windowHandle.setAlwaysOnTop(record.alwaysOnTop).catch(() => {});
+      } catch {
+        // the window keeps whatever state it has; the record stays as chosen
+      }
+    }
+  }
+
+  function saveSettings() {
+    try {
+      storage.setItem(settingsKey, JSON.stringify(record));
+    } catch (error) {
+      // A full or refused storage must not undo what the user just chose for this run.
+      console.error('Failed to save settings', error);
+    }
+    publish();
+    applySettings();
+  }
+
+  async function loadSettings() {
+    const stored = storage.getItem(settingsKey);
+    if (stored !== null && stored !== '') {
+      try {
+        record = parseStored(stored, defaultSettings);
+      } catch (error) {
+        console.error('Failed to parse settings', error);
+      }
+    }
+    publish();
+    workTimezone.set(record.workTz);
+
+    try {
+      record.autostart = await host.isAutostartEnabled();
+      publish();
+    } catch (error) {
+      console.error('Failed to check autostart', error);
+    }
+
+    windowHandle = host.windowHandle();
+    applySettings();
+  }
+
+  function setField<K extends keyof ClockSettings>(field: K, value: ClockSettings[K]) {
+    record[field] = value;
+  }
+
+  return {
+    settings: { subscribe: published.subscribe },
+    loadSettings,
+    applySettings,
+    saveSettings,
+
+    handleLocalTzChange(zone) {
+      setField('localTz', zone);
+      localTimezone.set(zone);
+      saveSettings();
+    },
+    handleWorkTzChange(zone) {
+      setField('workTz', zone);
+      workTimezone.set(zone);
+      saveSettings();
+    },
+    handleBgColorInput(event) {
+      setField('bgColor', inputOf(event).value);
+      saveSettings();
+    },
+    handleTextColorInput(event) {
+      setField('textColor', inputOf(event).value);
+      saveSettings();
+    },
+    handleBgOpacityInput(event) {
+      setField('bgOpacity', parseInt(inputOf(event).value, 10));
+      saveSettings();
+    },
+    handleTextOpacityInput(event) {
+      setField('textOpacity', parseInt(inputOf(event).value, 10));
+      saveSettings();
+    },
+    handleAlwaysOnTopChange(event) {
+      setField('alwaysOnTop', inputOf(event).checked);
+      saveSettings();
+    },
+    async handleAutostartChange(event) {
+      const wanted = inputOf(event).checked;
+      setField('autostart', wanted);
+      publish();
+      try {
+        await (wanted ? host.enableAutostart() : host.disableAutostart());
+      } catch (error) {
+        console.error('Failed to update autostart', error);
+      }
+      saveSettings();
+    },
+  };
+}
