@@ -1,4 +1,6 @@
-import { defineConfig, type Plugin } from "vite";
+import { fileURLToPath } from "node:url";
+import type { Plugin } from "vite";
+import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 
 // The host serves build/ from its asset bundle; everything with a content hash lives
@@ -18,7 +20,7 @@ function versionRecord(): Plugin {
 }
 
 export default defineConfig({
-  root: __dirname,
+  root: fileURLToPath(new URL(".", import.meta.url)),
   base: "/",
   publicDir: "static",
   plugins: [svelte(), versionRecord()],

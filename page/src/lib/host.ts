@@ -1,0 +1,70 @@
+// The page's side of the request channel. The host adds a frozen `window.__tzHost`
+// to every document; outside the widget (a plain browser, unit tests) it is missing.
+
+interface HostBridge {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    __tzHost?: HostBridge;
+  }
+}
+
+function bridge(): HostBridge | undefined {
+  return (globalThis as { __tzHost?: HostBridge }).__tzHost;
+}
+
+/** Asks the host to run `name`; rejects with the host's error text, never throws. */
+export function invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
+  try {
+    const host = bridge();
+    if (!host || typeof host.invoke !== "function") {
+      return Promise.reject(new Error(`No host to run ${name}: the page is not running in Tzolvan Clock`));
+    }
+    return Promise.resolve(host.invoke(name, args)) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(error instanceof Error ? error : new Error(String(error)));
+  }
+}
+
+export interface HostWindow {
+  readonly label: string;
+  minimize(): Promise<void>;
+  hide(): Promise<void>;
+  show(): Promise<void>;
+  setAlwaysOnTop(value: boolean): Promise<void>;
+  isVisible(): Promise<boolean>;
+  isAlwaysOnTop(): Promise<boolean>;
+  isMinimized(): Promise<boolean>;
+  isMaximized(): Promise<boolean>;
+}
+
+/** A handle on one of the host's windows, by label. */
+export function hostWindow(label: string): HostWindow {
+  const run = <T>(name: string, args: Record<string, unknown> = {}) =>
+    invoke<T>(`window.${name}`, { label, ...args });
+  return {
+    label,
+    minimize: () => run<void>("minimize"),
+    hide: () => run<void>("hide"),
+    show: () => run<void>("show"),
+    setAlwaysOnTop: (value) => run<void>("set_always_on_top", { value }),
+    isVisible: () => run<boolean>("is_visible"),
+    isAlwaysOnTop: () => run<boolean>("is_always_on_top"),
+    isMinimized: () => run<boolean>("is_minimized"),
+    isMaximized: () => run<boolean>("is_maximized"),
+  };
+}
+
+/** The widget's one window; the host names it "main". */
+export function mainWindow(): HostWindow {
+  return hostWindow("main");
+}
+
+export const isAutostartEnabled = () => invoke<boolean>("autostart.is_enabled");
+export const enableAutostart = () => invoke<void>("autostart.enable");
+export const disableAutostart = () => invoke<void>("autostart.disable");
+
+/** Opens `url` in the system's default browser. */
+export const openUrl = (url: string) => invoke<void>("opener.open_url", { url });
