@@ -42,17 +42,18 @@ function deferred<T>() {
 
 function fakeHost(answer: () => Promise<boolean> = async () => false) {
   const alwaysOnTop: boolean[] = [];
+  const setAlwaysOnTop = vi.fn(async (value: boolean) => {
+    alwaysOnTop.push(value);
+  });
   const host = {
     alwaysOnTop,
+    setAlwaysOnTop,
     isAutostartEnabled: vi.fn(answer),
     enableAutostart: vi.fn(async () => {}),
     disableAutostart: vi.fn(async () => {}),
-    setAlwaysOnTop: vi.fn(async (value: boolean) => {
-      alwaysOnTop.push(value);
-    }),
-    windowHandle: vi.fn(() => ({ setAlwaysOnTop: host.setAlwaysOnTop })),
-  } satisfies SettingsHost & Record<string, unknown>;
-  return host;
+    windowHandle: vi.fn(() => ({ setAlwaysOnTop })),
+  };
+  return host satisfies SettingsHost;
 }
 
 function fakeRoot() {
