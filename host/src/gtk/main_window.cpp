@@ -1,0 +1,327 @@
+#include "gtk/main_window.hpp"
+
+#include <iterator>
+
+#include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+#endif
+
+namespace tz::gtk {
+namespace {
+
+// Width of the band along the frameless window's edges that resizes it.
+constexpr int resize_border = 5;
+
+nlohmann::json point(int x, int y) { return {{"x", x}, {"y", y}}; }
+nlohmann::json size(int width, int height) { return {{"width", width}, {"height", height}}; }
+
+nlohmann::json describe_monitor(GdkMonitor* monitor) {
+    if (!monitor) return nullptr;
+    GdkRectangle geometry;
+    GdkRectangle work;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    return {{"name", model ? nlohmann::json(model) : nlohmann::json(nullptr)},
+            {"scaleFactor", scale},
+            {"position", point(geometry.x * scale, geometry.y * scale)},
+            {"size", size(geometry.width * scale, geometry.height * scale)},
+            {"workArea", {{"position", point(work.x * scale, work.y * scale)},
+                          {"size", size(work.width * scale, work.height * scale)}}}};
+}
+
+#ifdef GDK_WINDOWING_X11
+// GTK does not report keep-above reliably, so ask the window manager's own record.
+std::optional<bool> x11_keep_above(GdkWindow* window) {
+    if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    Atom state = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+    Atom above = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE");
+    Atom type;
+    int format;
+    unsigned long count = 0;
+    unsigned long remaining;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    int status = XGetWindowProperty(xdisplay, GDK_WINDOW_XID(window), state, 0, 1024, False,
+                                    XA_ATOM, &type, &format, &count, &remaining, &data);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (status != Success || type != XA_ATOM || !data) {
+        if (data) XFree(data);
+        return std::nullopt;
+    }
+    bool found = false;
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
+    XFree(data);
+    return found;
+}
+#endif
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowDefinition& definition, WebKitWebView* view,
+                       EventHandler on_event)
+    : label_(definition.label), view_(view), on_event_(std::move(on_event)) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    g_object_ref_sink(window_);
+    gtk_window_set_title(window_, std::string(definition.title).c_str());
+    gtk_window_set_default_size(window_, definition.width, definition.height);
+    gtk_window_set_resizable(window_, definition.resizable);
+    gtk_window_set_decorated(window_, definition.decorated);
+    gtk_window_set_keep_above(window_, definition.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window_, definition.skip_taskbar);
+    gtk_window_set_accept_focus(window_, TRUE);
+    gtk_window_set_focus_on_map(window_, definition.focused);
+    keep_above_ = definition.always_on_top;
+
+    if (definition.transparent) {
+        // An RGBA visual lets the desktop show through where the page paints nothing.
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) {
+            gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+        }
+        gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view_, &clear);
+    }
+
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
+}
+
+MainWindow::~MainWindow() {
+    if (window_) {
+        gtk_widget_destroy(GTK_WIDGET(window_));
+        g_object_unref(window_);
+    }
+}
+
+void MainWindow::present_at_start() { gtk_widget_show_all(GTK_WIDGET(window_)); }
+
+GdkWindow* MainWindow::gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(window_)); }
+
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* window = static_cast<MainWindow*>(self);
+    WindowEvent event{.kind = WindowEvent::Kind::close_requested};
+    if (window->on_event_) window->on_event_(*window, event);
+    return event.close_cancelled;
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    static_cast<MainWindow*>(self)->state_ = event->new_window_state;
+    return FALSE;
+}
+
+std::optional<GdkWindowEdge> MainWindow::edge_at(double x, double y) const {
+    if (!gtk_window_get_resizable(window_)) return std::nullopt;
+    if (state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return std::nullopt;
+    const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+    const int height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
+    const bool left = x < resize_border;
+    const bool right = x >= width - resize_border;
+    const bool top = y < resize_border;
+    const bool bottom = y >= height - resize_border;
+    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
+    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
+    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
+    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
+    if (top) return GDK_WINDOW_EDGE_NORTH;
+    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
+    if (left) return GDK_WINDOW_EDGE_WEST;
+    if (right) return GDK_WINDOW_EDGE_EAST;
+    return std::nullopt;
+}
+
+gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+    auto* window = static_cast<MainWindow*>(self);
+    // Remember the press: a drag the page asks for a moment later must start from it.
+    window->last_press_ = {event->button, static_cast<gint>(event->x_root),
+                           static_cast<gint>(event->y_root), event->time};
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    // The window has no frame, so its edges resize it the way a frame's would.
+    if (auto edge = window->edge_at(event->x, event->y)) {
+        gtk_window_begin_resize_drag(window->window_, *edge, event->button,
+                                     static_cast<gint>(event->x_root),
+                                     static_cast<gint>(event->y_root), event->time);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean MainWindow::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    auto* window = static_cast<MainWindow*>(self);
+    GdkWindow* target = event->window;
+    auto edge = window->edge_at(event->x, event->y);
+    if (!edge) {
+        if (window->edge_cursor_set_) {
+            gdk_window_set_cursor(target, nullptr);
+            window->edge_cursor_set_ = false;
+        }
+        return FALSE;
+    }
+    static constexpr const char* names[] = {"nw-resize", "n-resize", "ne-resize", "w-resize",
+                                            "e-resize",  "sw-resize", "s-resize", "se-resize"};
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(target), names[*edge]);
+    gdk_window_set_cursor(target, cursor);
+    if (cursor) g_object_unref(cursor);
+    window->edge_cursor_set_ = true;
+    return TRUE;  // the page would set its own cursor over ours
+}
+
+bool MainWindow::button_still_down(guint button) const {
+    GdkWindow* window = gdk_window();
+    if (!window) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    GdkModifierType mask;
+    gdk_device_get_state(pointer, window, nullptr, &mask);
+    const guint masks[] = {0, GDK_BUTTON1_MASK, GDK_BUTTON2_MASK, GDK_BUTTON3_MASK,
+                           GDK_BUTTON4_MASK, GDK_BUTTON5_MASK};
+    return button < std::size(masks) && (mask & masks[button]);
+}
+
+Result<bool> MainWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != 0; }
+
+Result<bool> MainWindow::is_always_on_top() {
+#ifdef GDK_WINDOWING_X11
+    if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+        if (auto above = x11_keep_above(gdk_window())) return *above;
+    }
+#endif
+    return keep_above_;
+}
+
+Result<> MainWindow::hide() {
+    gtk_widget_hide(GTK_WIDGET(window_));
+    return {};
+}
+
+Result<> MainWindow::show() {
+    gtk_widget_show(GTK_WIDGET(window_));
+    return {};
+}
+
+Result<> MainWindow::set_focus() {
+    GdkWindow* window = gdk_window();
+    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return fail("window is not shown");
+    gdk_window_focus(window, gtk_get_current_event_time());
+    return {};
+}
+
+Result<> MainWindow::minimize() {
+    gtk_window_iconify(window_);
+    return {};
+}
+
+Result<> MainWindow::set_always_on_top(bool on_top) {
+    gtk_window_set_keep_above(window_, on_top);
+    keep_above_ = on_top;
+    return {};
+}
+
+Result<> MainWindow::start_dragging() {
+    // Only while the press that asked for it is still held: a quick click must not leave
+    // the window stuck to the pointer.
+    if (last_press_.button == 0 || !button_still_down(last_press_.button)) {
+        return fail("no pointer button is held to drag with");
+    }
+    gtk_window_begin_move_drag(window_, last_press_.button, last_press_.x_root,
+                               last_press_.y_root, last_press_.time);
+    return {};
+}
+
+Result<> MainWindow::toggle_maximize() {
+    if (!gtk_window_get_resizable(window_)) return {};
+    if (gtk_window_is_maximized(window_)) {
+        gtk_window_unmaximize(window_);
+    } else {
+        gtk_window_maximize(window_);
+    }
+    return {};
+}
+
+Result<nlohmann::json> MainWindow::read(std::string_view query) {
+    GtkWidget* widget = GTK_WIDGET(window_);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    GdkWindow* window = gdk_window();
+    if (query == "scale_factor") return scale;
+    if (query == "inner_size") {
+        int width, height;
+        gtk_window_get_size(window_, &width, &height);
+        return size(width * scale, height * scale);
+    }
+    if (query == "outer_size" || query == "outer_position") {
+        if (!window) return fail("window is not realized");
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(window, &frame);
+        if (query == "outer_size") return size(frame.width * scale, frame.height * scale);
+        return point(frame.x * scale, frame.y * scale);
+    }
+    if (query == "inner_position") {
+        if (!window) return fail("window is not realized");
+        int x, y;
+        gdk_window_get_origin(window, &x, &y);
+        return point(x * scale, y * scale);
+    }
+    if (query == "is_fullscreen") return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    if (query == "is_minimized") return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (query == "is_maximized") return gtk_window_is_maximized(window_) != 0;
+    if (query == "is_focused") return gtk_window_is_active(window_) != 0;
+    if (query == "is_decorated") return gtk_window_get_decorated(window_) != 0;
+    if (query == "is_resizable" || query == "is_maximizable") {
+        return gtk_window_get_resizable(window_) != 0;
+    }
+    if (query == "is_minimizable") return true;
+    if (query == "is_closable") return gtk_window_get_deletable(window_) != 0;
+    if (query == "is_visible") return *is_visible();
+    if (query == "is_enabled") return gtk_widget_is_sensitive(widget) != 0;
+    if (query == "is_always_on_top") return *is_always_on_top();
+    if (query == "title") {
+        const char* title = gtk_window_get_title(window_);
+        return std::string(title ? title : "");
+    }
+    if (query == "theme") {
+        gboolean dark = FALSE;
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+                     nullptr);
+        gchar* name = nullptr;
+        g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
+        if (name && g_str_has_suffix(name, "-dark")) dark = TRUE;
+        g_free(name);
+        return dark ? "dark" : "light";
+    }
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (query == "cursor_position") {
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return fail("no pointer device");
+        int x, y;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        return point(x * scale, y * scale);
+    }
+    if (query == "current_monitor") {
+        if (!window) return nullptr;
+        return describe_monitor(gdk_display_get_monitor_at_window(display, window));
+    }
+    if (query == "primary_monitor") return describe_monitor(gdk_display_get_primary_monitor(display));
+    if (query == "available_monitors") {
+        nlohmann::json monitors = nlohmann::json::array();
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+            monitors.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
+        }
+        return monitors;
+    }
+    return fail("unknown window query: " + std::string(query));
+}
+
+}  // namespace tz::gtk

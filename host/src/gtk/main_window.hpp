@@ -1,0 +1,68 @@
+#pragma once
+// The window `main`: a frameless, transparent GtkWindow holding the page's web view.
+#include <functional>
+#include <optional>
+#include <string>
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include "core/shell.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace tz::gtk {
+
+class MainWindow final : public Window {
+public:
+    using EventHandler = std::function<void(Window&, WindowEvent&)>;
+
+    // Takes ownership of the (floating) web view and packs it into a new window.
+    MainWindow(const WindowDefinition& definition, WebKitWebView* view, EventHandler on_event);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    void present_at_start();
+    WebKitWebView* web_view() const { return view_; }
+
+    std::string_view label() const override { return label_; }
+    Result<bool> is_visible() override;
+    Result<bool> is_always_on_top() override;
+    Result<> hide() override;
+    Result<> show() override;
+    Result<> set_focus() override;
+    Result<> minimize() override;
+    Result<> set_always_on_top(bool on_top) override;
+    Result<> start_dragging() override;
+    Result<> toggle_maximize() override;
+    Result<nlohmann::json> read(std::string_view query) override;
+
+private:
+    struct Press {
+        guint button = 0;
+        gint x_root = 0;
+        gint y_root = 0;
+        guint32 time = 0;
+    };
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+
+    std::optional<GdkWindowEdge> edge_at(double x, double y) const;
+    bool button_still_down(guint button) const;
+    GdkWindow* gdk_window() const;
+
+    std::string label_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    EventHandler on_event_;
+    Press last_press_;
+    GdkWindowState state_ = GdkWindowState(0);
+    bool keep_above_ = false;  // what we last asked for, where the window manager cannot be asked
+    bool edge_cursor_set_ = false;
+};
+
+}  // namespace tz::gtk

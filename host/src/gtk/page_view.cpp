@@ -1,0 +1,203 @@
+#include "gtk/page_view.hpp"
+
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "core/assets.hpp"
+#include "core/page_scripts.hpp"
+
+namespace tz::gtk {
+namespace {
+
+constexpr const char* channel_name = "tzHost";
+
+std::string origin_prefix() { return std::string(page_origin) + "/"; }
+
+// Defines window.__tzHost.invoke(cmd, args): posts {key, cmd, args} and resolves with the
+// host's result or rejects with an Error carrying the host's error text.
+std::string bridge_script(const RequestKey& key) {
+    return R"JS((() => {
+  const key = ")JS" + key.hex() + R"JS(";
+  const channel = window.webkit.messageHandlers.)JS" + channel_name + R"JS(;
+  const invoke = (cmd, args) =>
+    channel.postMessage(JSON.stringify({ key, cmd, args: args === undefined ? {} : args })).then(
+      (text) => (typeof text === "string" ? JSON.parse(text) : null),
+      (error) => { throw new Error(error instanceof Error ? error.message : String(error)); });
+  Object.defineProperty(window, "__tzHost", {
+    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+}
+
+void add_document_script(WebKitUserContentManager* manager, std::string_view source) {
+    // Only our own documents get the bridge: a page from elsewhere can ask nothing.
+    const std::string allowed = origin_prefix() + "*";
+    const gchar* allow_list[] = {allowed.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        std::string(source).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer bundle) {
+    auto response =
+        respond_to_asset_request(*static_cast<const AssetBundle*>(bundle),
+                                 webkit_uri_scheme_request_get_uri(request));
+    GBytes* body = g_bytes_new(response.body.data(), response.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    WebKitURISchemeResponse* answer =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
+    webkit_uri_scheme_response_set_status(answer, response.status, nullptr);
+    // The page only sees content type and headers when they come as HTTP headers.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0) {
+            webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+        }
+    }
+    webkit_uri_scheme_response_set_http_headers(answer, headers);
+    webkit_uri_scheme_request_finish_with_response(request, answer);
+    g_object_unref(answer);
+    g_object_unref(stream);
+    g_bytes_unref(body);
+}
+
+bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, origin_prefix().c_str()); }
+
+struct Channel {
+    const PageViewSetup* setup;
+    WebKitWebView* view;
+};
+
+gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer user_data) {
+    auto* channel = static_cast<const Channel*>(user_data);
+    if (!jsc_value_is_string(message)) {
+        webkit_script_message_reply_return_error_message(reply, "a request must be a JSON text");
+        return TRUE;
+    }
+    gchar* text = jsc_value_to_string(message);
+    const RequestSource source{.window_label = channel->setup->context->window->label,
+                               .local = is_own_page(webkit_web_view_get_uri(channel->view))};
+    auto answer = channel->setup->handle_request(text, source);
+    g_free(text);
+    if (!answer) return TRUE;  // dropped: the sender gets no answer
+    if (answer->has_value()) {
+        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message),
+                                               answer->value().dump().c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply, answer->error().c_str());
+    }
+    return TRUE;
+}
+
+// Only the bundle's own origin is ever shown: links, dropped files and scripts cannot
+// navigate the window elsewhere, nor open new windows.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        if (is_own_page(webkit_uri_request_get_uri(request))) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// A widget has no use for the browser's context menu (reload, back, inspect).
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+    return TRUE;
+}
+
+WebKitWebContext* create_context(const PageViewSetup& setup) {
+    const std::string identifier(setup.context->identity->identifier);
+    gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+    g_free(data_dir);
+    g_free(cache_dir);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    // Every file comes from memory: there is nothing worth caching.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(
+        context, std::string(page_scheme).c_str(), serve_asset,
+        const_cast<AssetBundle*>(setup.context->assets), nullptr);
+    return context;
+}
+
+// Test build only: a WebDriver session drives the one web view there is.
+void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    auto on_started = +[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "tzolvan-clock");
+        webkit_application_info_set_version(info, 0, 1, 0);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        auto on_create = +[](WebKitAutomationSession*, gpointer view) -> WebKitWebView* {
+            // The first session gets the window's view; nothing else is ever opened.
+            static bool given = false;
+            if (given) return nullptr;
+            given = true;
+            return WEBKIT_WEB_VIEW(view);
+        };
+        g_signal_connect(session, "create-web-view", G_CALLBACK(on_create), view);
+    };
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_started), view);
+}
+
+}  // namespace
+
+WebKitWebView* create_page_view(const PageViewSetup& setup) {
+    WebKitWebContext* context = create_context(setup);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    add_document_script(content, bridge_script(setup.key));
+    add_document_script(content, link_click_script());
+    add_document_script(content, drag_region_script());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, channel_name,
+                                                                           nullptr);
+
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE,
+        "javascript-can-open-windows-automatically", FALSE,
+        "enable-back-forward-navigation-gestures", FALSE,
+        nullptr);
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+        "web-context", context,
+        "user-content-manager", content,
+        "settings", settings,
+        "is-controlled-by-automation", setup.automation ? TRUE : FALSE,
+        nullptr));
+    auto* channel = new Channel{&setup, view};
+    g_object_set_data_full(G_OBJECT(view), "tz-channel", channel,
+                           [](gpointer data) { delete static_cast<Channel*>(data); });
+    g_signal_connect(content, (std::string("script-message-with-reply-received::") + channel_name).c_str(),
+                     G_CALLBACK(on_request), channel);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    if (setup.automation) allow_automation(context, view);
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_unref(context);
+
+    const std::string entry = origin_prefix() + std::string(setup.context->window->entry_document);
+    webkit_web_view_load_uri(view, entry.c_str());
+    return view;
+}
+
+}  // namespace tz::gtk
