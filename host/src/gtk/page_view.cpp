@@ -1,5 +1,6 @@
 #include "gtk/page_view.hpp"
 
+#include <deque>
 #include <string>
 
 #include <webkit2/webkit2.h>
@@ -67,14 +68,30 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer bundle) {
 
 bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, origin_prefix().c_str()); }
 
+// Replies to dropped requests are held unanswered: releasing one would answer it with
+// `undefined`. Only the latest few are held, so a misbehaving page cannot grow memory.
+constexpr std::size_t held_dropped_replies = 32;
+
 struct Channel {
     const PageViewSetup* setup;
     WebKitWebView* view;
+    std::deque<WebKitScriptMessageReply*> dropped;
+
+    void hold_unanswered(WebKitScriptMessageReply* reply) {
+        dropped.push_back(webkit_script_message_reply_ref(reply));
+        if (dropped.size() > held_dropped_replies) {
+            webkit_script_message_reply_unref(dropped.front());
+            dropped.pop_front();
+        }
+    }
+    ~Channel() {
+        for (auto* reply : dropped) webkit_script_message_reply_unref(reply);
+    }
 };
 
 gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer user_data) {
-    auto* channel = static_cast<const Channel*>(user_data);
+    auto* channel = static_cast<Channel*>(user_data);
     if (!jsc_value_is_string(message)) {
         webkit_script_message_reply_return_error_message(reply, "a request must be a JSON text");
         return TRUE;
@@ -84,7 +101,10 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
                                .local = is_own_page(webkit_web_view_get_uri(channel->view))};
     auto answer = channel->setup->handle_request(text, source);
     g_free(text);
-    if (!answer) return TRUE;  // dropped: the sender gets no answer
+    if (!answer) {
+        channel->hold_unanswered(reply);  // dropped: the sender gets no answer
+        return TRUE;
+    }
     if (answer->has_value()) {
         JSCValue* value = jsc_value_new_string(jsc_value_get_context(message),
                                                answer->value().dump().c_str());
