@@ -1,0 +1,129 @@
+// A private desktop for one test file: Xvfb on a free display, openbox, xcompmgr (real
+// transparency), a private session bus that can activate nothing, and fresh XDG folders.
+// stop() ends exactly the process groups the bed started and removes its folder.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { startChild, firstLine, run, waitUntil, sleep } from './processes.mjs';
+
+const busConfig = (socketDir) => `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${socketDir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+const liveBeds = new Set();
+// A test file that dies on an exception still must not leave a desktop behind.
+process.on('exit', () => {
+  for (const bed of liveBeds) bed.killNow();
+});
+
+export class Bed {
+  constructor(root) {
+    this.root = root;
+    this.children = [];
+    this.dirs = {
+      home: path.join(root, 'home'),
+      config: path.join(root, 'config'),
+      data: path.join(root, 'data'),
+      cache: path.join(root, 'cache'),
+      runtime: path.join(root, 'runtime'),
+    };
+  }
+
+  // The environment every process of the bed gets; nothing else leaks in from ours.
+  env(extra = {}) {
+    return {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      HOME: this.dirs.home,
+      XDG_CONFIG_HOME: this.dirs.config,
+      XDG_DATA_HOME: this.dirs.data,
+      XDG_CACHE_HOME: this.dirs.cache,
+      XDG_RUNTIME_DIR: this.dirs.runtime,
+      XDG_DATA_DIRS: '/usr/local/share:/usr/share',
+      DISPLAY: this.display,
+      DBUS_SESSION_BUS_ADDRESS: this.busAddress,
+      NO_AT_BRIDGE: '1',
+      GSETTINGS_BACKEND: 'memory',
+      ...extra,
+    };
+  }
+
+  // Starts a process of the test inside the bed; the bed ends it at stop() if it still runs.
+  spawn(name, cmd, args, { env = {}, extraFds = 0, replaceEnv } = {}) {
+    const child = startChild(name, cmd, args, { env: replaceEnv ?? this.env(env), cwd: this.dirs.home, extraFds });
+    this.children.push(child);
+    return child;
+  }
+
+  // Short command (xprop, xdotool ...) against the bed's display and bus.
+  run(cmd, args, options = {}) {
+    return run(cmd, args, { env: this.env(options.env), ...options, env: this.env(options.env) });
+  }
+
+  async start() {
+    for (const dir of Object.values(this.dirs)) fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+
+    const xvfb = this.spawnInfra('Xvfb', 'Xvfb',
+      ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'], 1);
+    this.display = `:${await firstLine(xvfb, 3)}`;
+
+    fs.writeFileSync(path.join(this.root, 'bus.conf'), busConfig(this.dirs.runtime));
+    const bus = this.spawnInfra('dbus-daemon', 'dbus-daemon',
+      [`--config-file=${path.join(this.root, 'bus.conf')}`, '--nofork', '--nopidfile', '--print-address=3'], 1);
+    this.busAddress = await firstLine(bus, 3);
+
+    this.spawnInfra('openbox', 'openbox', ['--sm-disable']);
+    await waitUntil(async () => (await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFailure: true }))
+      .stdout.includes('window id'), { what: 'openbox to manage the screen' });
+
+    // xcompmgr owns _NET_WM_CM_S0 right after it names its selection window
+    this.spawnInfra('xcompmgr', 'xcompmgr', []);
+    await waitUntil(async () => (await this.run('xdotool', ['search', '--name', '^xcompmgr$'], { allowFailure: true }))
+      .stdout.trim() !== '', { what: 'xcompmgr to start compositing' });
+    await sleep(100);
+    return this;
+  }
+
+  spawnInfra(name, cmd, args, extraFds = 0) {
+    return this.spawn(name, cmd, args, { extraFds });
+  }
+
+  async stop() {
+    for (const child of [...this.children].reverse()) await child.stop();
+    this.children = [];
+    // WebKit's helpers may still be writing into the folders for a moment
+    fs.rmSync(this.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    liveBeds.delete(this);
+  }
+
+  killNow() {
+    for (const child of this.children) child.killNow();
+    try {
+      fs.rmSync(this.root, { recursive: true, force: true });
+    } catch {
+      // best effort at process exit
+    }
+  }
+}
+
+export async function startBed() {
+  const bed = new Bed(fs.mkdtempSync(path.join(os.tmpdir(), 'tz-e2e-')));
+  liveBeds.add(bed);
+  try {
+    return await bed.start();
+  } catch (error) {
+    await bed.stop();
+    throw error;
+  }
+}

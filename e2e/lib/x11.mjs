@@ -1,0 +1,114 @@
+// Reading and driving windows on the bed's display with xprop, xwininfo, xdotool and wmctrl.
+import { sleep, waitUntil } from './processes.mjs';
+
+const xdotool = (bed, ...args) => bed.run('xdotool', args.map(String), { allowFailure: true });
+
+// X window ids (decimal) whose title is exactly name (any title when null); with pid, only
+// that process's windows
+export async function findWindows(bed, name, { pid, onlyVisible = false } = {}) {
+  const pattern = name === null ? '' : `^${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
+  const args = ['search', ...(onlyVisible ? ['--onlyvisible'] : []), '--name', pattern];
+  const ids = (await xdotool(bed, ...args)).stdout.split('\n').filter(Boolean).map(Number);
+  if (pid === undefined) return ids;
+  const owned = [];
+  for (const id of ids) {
+    if ((await xdotool(bed, 'getwindowpid', id)).stdout.trim() === String(pid)) owned.push(id);
+  }
+  return owned;
+}
+
+export async function waitForWindow(bed, name, options = {}) {
+  const [id] = await waitUntil(async () => {
+    const ids = await findWindows(bed, name, { ...options, onlyVisible: true });
+    return ids.length ? ids : null;
+  }, { timeout: options.timeout ?? 15000, what: `a window titled "${name}"` });
+  return id;
+}
+
+export async function property(bed, id, name) {
+  return (await bed.run('xprop', ['-id', String(id), name], { allowFailure: true })).stdout.trim();
+}
+
+// the atoms of _NET_WM_STATE, such as "_NET_WM_STATE_ABOVE"
+export async function netWmState(bed, id) {
+  const text = await property(bed, id, '_NET_WM_STATE');
+  const at = text.indexOf('=');
+  return at < 0 ? [] : text.slice(at + 1).split(',').map((atom) => atom.trim()).filter(Boolean);
+}
+
+export async function isAbove(bed, id) {
+  return (await netWmState(bed, id)).includes('_NET_WM_STATE_ABOVE');
+}
+
+export async function isMaximized(bed, id) {
+  const state = await netWmState(bed, id);
+  return state.includes('_NET_WM_STATE_MAXIMIZED_VERT') && state.includes('_NET_WM_STATE_MAXIMIZED_HORZ');
+}
+
+// "Normal", "Iconic" or "Withdrawn" (ICCCM WM_STATE, kept by the window manager)
+export async function wmState(bed, id) {
+  return /window state: (\w+)/.exec(await property(bed, id, 'WM_STATE'))?.[1] ?? 'Withdrawn';
+}
+
+// Geometry, depth and map state from xwininfo; x and y are absolute, of the client area.
+export async function windowInfo(bed, id) {
+  const text = (await bed.run('xwininfo', ['-id', String(id)], { allowFailure: true })).stdout;
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)?.[1]);
+  return {
+    x: number('Absolute upper-left X'),
+    y: number('Absolute upper-left Y'),
+    width: number('Width'),
+    height: number('Height'),
+    depth: number('Depth'),
+    mapState: /Map State: (\w+)/.exec(text)?.[1],
+  };
+}
+
+export async function isViewable(bed, id) {
+  return (await windowInfo(bed, id)).mapState === 'IsViewable';
+}
+
+// Politely asks the window manager to close the window, as Alt+F4 does (not XDestroyWindow).
+export async function requestClose(bed, id) {
+  await bed.run('wmctrl', ['-i', '-c', `0x${id.toString(16)}`]);
+}
+
+export async function pointerTo(bed, x, y) {
+  await xdotool(bed, 'mousemove', '--sync', x, y);
+}
+
+// Press at (x, y), move by steps of (dx, dy), release: a drag with a real pointer.
+export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7 } = {}) {
+  await xdotool(bed, 'mousemove', '--sync', x, y);
+  await sleep(50);
+  await xdotool(bed, 'mousedown', button);
+  for (let i = 0; i < steps; i++) {
+    await sleep(40);
+    await xdotool(bed, 'mousemove_relative', '--', dx, dy);
+  }
+  await sleep(100);
+  await xdotool(bed, 'mouseup', button);
+  await sleep(150);
+}
+
+export async function click(bed, x, y, { button = 1, repeat = 1 } = {}) {
+  await xdotool(bed, 'mousemove', '--sync', x, y);
+  await sleep(50);
+  await xdotool(bed, 'click', '--repeat', repeat, '--delay', 80, button);
+}
+
+export async function key(bed, keys) {
+  await xdotool(bed, 'key', keys);
+}
+
+// One pixel of the screen as [r, g, b], as the compositor drew it.
+export async function screenPixel(bed, x, y) {
+  const { stdout } = await bed.run('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
+  const match = /\((\d+),(\d+),(\d+)/.exec(stdout.split('\n')[1] ?? '');
+  if (!match) throw new Error(`unreadable pixel: ${stdout}`);
+  return match.slice(1, 4).map(Number);
+}
+
+export async function screenshot(bed, file) {
+  await bed.run('import', ['-window', 'root', file]);
+}
