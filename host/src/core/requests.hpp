@@ -1,7 +1,9 @@
 #pragma once
 // The page-to-host request channel: one JSON request {key, cmd, args}, one answer.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,15 @@ struct RequestKey {
     std::string hex() const;
 };
 RequestKey make_request_key();  // from the system's random source
+
+// A random source with getrandom(2)'s contract: fills up to `size` bytes of `buffer` and
+// answers how many, or -1 with errno set.
+using RandomSource = std::function<long(void* buffer, std::size_t size)>;
+// Fills a key from `source`, reading again after short reads and interruptions. Fails with
+// the source's error text; there is no weaker fallback.
+Result<RequestKey> read_request_key(const RandomSource& source);
+// Whether `presented` is the key's hex text. Takes the same time wherever the texts differ.
+bool key_matches(const RequestKey& key, std::string_view presented);
 
 // Hands a URL to the system's default handler (no shell involved).
 class UrlLauncher {

@@ -1,0 +1,62 @@
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/requests.hpp"
+
+namespace tz {
+
+std::string RequestKey::hex() const {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (auto byte : bytes) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0f]);
+    }
+    return text;
+}
+
+Result<RequestKey> read_request_key(const RandomSource& source) {
+    RequestKey key;
+    std::size_t filled = 0;
+    while (filled < key.bytes.size()) {
+        long got = source(key.bytes.data() + filled, key.bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::string("cannot read the system's random source: ") +
+                        std::strerror(errno));
+        }
+        if (got == 0) return fail("the system's random source gave no bytes");
+        filled += static_cast<std::size_t>(got);
+    }
+    return key;
+}
+
+RequestKey make_request_key() {
+    auto key = read_request_key([](void* buffer, std::size_t size) -> long {
+        return getrandom(buffer, size, 0);
+    });
+    if (!key) {
+        // Without a secret key any page could drive the window: starting is not an option.
+        std::fprintf(stderr, "error while running tzolvan-clock application: %s\n",
+                     key.error().c_str());
+        std::exit(101);
+    }
+    return *key;
+}
+
+bool key_matches(const RequestKey& key, std::string_view presented) {
+    auto expected = key.hex();
+    if (presented.size() != expected.size()) return false;  // the length is no secret
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        difference |= static_cast<unsigned char>(expected[i] ^ presented[i]);
+    }
+    return difference == 0;
+}
+
+}  // namespace tz

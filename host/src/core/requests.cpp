@@ -1,0 +1,188 @@
+#include "core/requests.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+
+namespace tz {
+namespace {
+
+using nlohmann::json;
+
+struct Request {
+    std::string_view cmd;
+    const json& args;
+    const RequestSource& source;
+    HostServices& services;
+};
+
+Result<std::string_view> string_arg(const Request& request, const char* name) {
+    auto it = request.args.find(name);
+    if (it == request.args.end()) {
+        return fail(std::string(request.cmd) + ": missing argument " + name);
+    }
+    if (!it->is_string()) {
+        return fail(std::string(request.cmd) + ": argument " + name + " must be a string");
+    }
+    return std::string_view(it->get_ref<const std::string&>());
+}
+
+Result<bool> bool_arg(const Request& request, const char* name) {
+    auto it = request.args.find(name);
+    if (it == request.args.end()) {
+        return fail(std::string(request.cmd) + ": missing argument " + name);
+    }
+    if (!it->is_boolean()) {
+        return fail(std::string(request.cmd) + ": argument " + name + " must be a boolean");
+    }
+    return it->get<bool>();
+}
+
+Result<Window*> window_named(Shell& shell, std::string_view label) {
+    if (auto* window = shell.find_window(label)) return window;
+    return fail("window not found: " + std::string(label));
+}
+
+// The window named by the request's `label`.
+Result<Window*> labelled_window(const Request& request) {
+    auto label = string_arg(request, "label");
+    if (!label) return fail(label.error());
+    return window_named(request.services.shell, *label);
+}
+
+// The window whose page sent the request.
+Result<Window*> requesting_window(const Request& request) {
+    return window_named(request.services.shell, request.source.window_label);
+}
+
+Result<json> as_answer(const Result<>& done) {
+    if (!done) return fail(done.error());
+    return json(nullptr);
+}
+
+template <class T>
+Result<json> as_answer(const Result<T>& value) {
+    if (!value) return fail(value.error());
+    return json(*value);
+}
+
+using WindowAction = Result<> (*)(Window&, const Request&);
+
+// An action on the window that `find` picks.
+Result<json> on_window(const Request& request, Result<Window*> (*find)(const Request&),
+                       WindowAction act) {
+    auto window = find(request);
+    if (!window) return fail(window.error());
+    return as_answer(act(**window, request));
+}
+
+Result<> minimize(Window& window, const Request&) { return window.minimize(); }
+Result<> hide(Window& window, const Request&) { return window.hide(); }
+Result<> show(Window& window, const Request&) { return window.show(); }
+Result<> start_dragging(Window& window, const Request&) { return window.start_dragging(); }
+Result<> toggle_maximize(Window& window, const Request&) { return window.toggle_maximize(); }
+Result<> set_always_on_top(Window& window, const Request& request) {
+    auto on_top = bool_arg(request, "value");
+    if (!on_top) return fail(on_top.error());
+    return window.set_always_on_top(*on_top);
+}
+
+Result<json> open_url(const Request& request) {
+    auto url = string_arg(request, "url");
+    if (!url) return fail(url.error());
+    if (auto allowed = check_url_scope(*url); !allowed) return fail(allowed.error());
+    return as_answer(request.services.launcher.launch(std::string(*url)));
+}
+
+using Handler = std::function<Result<json>(const Request&)>;
+
+Handler on_labelled_window(WindowAction act) {
+    return [act](const Request& r) { return on_window(r, labelled_window, act); };
+}
+Handler on_requesting_window(WindowAction act) {
+    return [act](const Request& r) { return on_window(r, requesting_window, act); };
+}
+
+const std::map<std::string_view, Handler>& handlers() {
+    static const std::map<std::string_view, Handler> table{
+        {"window.minimize", on_labelled_window(minimize)},
+        {"window.hide", on_labelled_window(hide)},
+        {"window.show", on_labelled_window(show)},
+        {"window.set_always_on_top", on_labelled_window(set_always_on_top)},
+        {"window.start_dragging", on_requesting_window(start_dragging)},
+        {"window.toggle_maximize", on_requesting_window(toggle_maximize)},
+        {"app.name", [](const Request& r) -> Result<json> { return r.services.identity.product_name; }},
+        {"app.version", [](const Request& r) -> Result<json> { return r.services.identity.version; }},
+        {"app.identifier",
+         [](const Request& r) -> Result<json> { return r.services.identity.identifier; }},
+        {"app.shell_version", [](const Request& r) -> Result<json> { return r.services.shell_version; }},
+        {"autostart.is_enabled",
+         [](const Request& r) { return as_answer(r.services.autostart.is_enabled()); }},
+        {"autostart.enable", [](const Request& r) { return as_answer(r.services.autostart.enable()); }},
+        {"autostart.disable",
+         [](const Request& r) { return as_answer(r.services.autostart.disable()); }},
+        {"opener.open_url", open_url},
+    };
+    return table;
+}
+
+constexpr std::string_view window_prefix = "window.";
+
+// Every granted window operation that is not an action above is a read, answered by the
+// window for its verb ("window.inner_size" -> "inner_size").
+Result<json> read_window(const Request& request) {
+    auto window = labelled_window(request);
+    if (!window) return fail(window.error());
+    return (*window)->read(request.cmd.substr(window_prefix.size()));
+}
+
+Result<json> carry_out(const Request& request) {
+    const auto& table = handlers();
+    if (auto it = table.find(request.cmd); it != table.end()) return it->second(request);
+    if (request.cmd.starts_with(window_prefix)) return read_window(request);
+    return fail("Command " + std::string(request.cmd) + " has no handler");
+}
+
+std::optional<Result<json>> handle_parsed(std::string_view message, const RequestKey& key,
+                                          const RequestSource& source, HostServices& services) {
+    auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return fail("malformed request: not valid JSON");
+    if (!parsed.is_object()) return fail("malformed request: not a JSON object");
+
+    auto presented = parsed.find("key");
+    if (presented == parsed.end() || !presented->is_string() ||
+        !key_matches(key, presented->get_ref<const std::string&>())) {
+        std::fputs("tzolvan-clock: dropped a page request whose key did not match\n", stderr);
+        return std::nullopt;
+    }
+
+    auto cmd = parsed.find("cmd");
+    if (cmd == parsed.end() || !cmd->is_string()) {
+        return fail("malformed request: cmd must be a string");
+    }
+    auto args = parsed.find("args");
+    if (args == parsed.end() || !args->is_object()) {
+        return fail("malformed request: args must be an object");
+    }
+
+    const auto& name = cmd->get_ref<const std::string&>();
+    if (auto allowed =
+            check_permission(services.permissions, name, source.window_label, source.local);
+        !allowed) {
+        return fail(allowed.error());
+    }
+    return carry_out({.cmd = name, .args = *args, .source = source, .services = services});
+}
+
+}  // namespace
+
+std::optional<Result<json>> handle_request(std::string_view message, const RequestKey& key,
+                                           const RequestSource& source, HostServices& services) {
+    try {
+        return handle_parsed(message, key, source, services);
+    } catch (const std::exception& error) {
+        return fail(std::string("request failed: ") + error.what());
+    }
+}
+
+}  // namespace tz
