@@ -1,0 +1,195 @@
+// Installing the built program as a Linux application: the install tree, the desktop entry and
+// the AppStream metadata as the freedesktop validators see them, the Debian package, and one
+// start of the installed program on a private desktop.
+// The build tree is TZ_OUT_DIR, by default out/ of this repository.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { run } from './lib/processes.mjs';
+import { startBed } from './lib/bed.mjs';
+import { property, waitForWindow } from './lib/x11.mjs';
+
+const repoDir = fileURLToPath(new URL('..', import.meta.url));
+const outDir = path.resolve(process.env.TZ_OUT_DIR ?? path.join(repoDir, 'out'));
+
+const program = 'tzolvan-clock';
+const appId = 'com.tzolvan.clock';
+const title = 'Tzolvan Clock';
+const iconSizes = [16, 32, 128, 256];
+
+// Everything the install puts under its prefix, and nothing else: the automation build, the
+// tests and the bundle generator stay in the build tree.
+const installedFiles = [
+  `bin/${program}`,
+  `share/applications/${appId}.desktop`,
+  `share/metainfo/${appId}.metainfo.xml`,
+  ...iconSizes.map((n) => `share/icons/hicolor/${n}x${n}/apps/${program}.png`),
+].sort();
+
+const desktopEntryPath = `share/applications/${appId}.desktop`;
+const metainfoPath = `share/metainfo/${appId}.metainfo.xml`;
+
+let tmpDir;
+let prefix;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(outDir, program)),
+    `no ${program} in ${outDir}: build it first (scripts/build), or point TZ_OUT_DIR at a build tree`);
+  tmpDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tz-install-'));
+  prefix = path.join(tmpDir, 'prefix');
+  const install = await run('cmake', ['--install', outDir, '--prefix', prefix], { allowFailure: true, timeout: 60000 });
+  assert.equal(install.status, 0, `cmake --install failed:\n${install.stdout}${install.stderr}`);
+});
+
+after(() => {
+  if (tmpDir) fs.rmSync(tmpDir, { recursive: true, force: true });
+});
+
+function filesUnder(root, dir = '') {
+  return fs.readdirSync(path.join(root, dir), { withFileTypes: true }).flatMap((entry) => {
+    const relative = path.posix.join(dir, entry.name);
+    return entry.isDirectory() ? filesUnder(root, relative) : [relative];
+  });
+}
+
+// The keys of the [Desktop Entry] group; the entry has no other group.
+function desktopEntry(text) {
+  const keys = {};
+  let group = '';
+  for (const line of text.split('\n')) {
+    if (/^\s*(#|$)/.test(line)) continue;
+    const header = /^\[(.+)\]$/.exec(line.trim());
+    if (header) {
+      group = header[1];
+      continue;
+    }
+    const at = line.indexOf('=');
+    if (group === 'Desktop Entry' && at > 0) keys[line.slice(0, at).trim()] = line.slice(at + 1).trim();
+  }
+  return keys;
+}
+
+// Width and height from a PNG's IHDR chunk.
+function pngSize(file) {
+  const bytes = fs.readFileSync(file);
+  assert.ok(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
+    `${file} is not a PNG`);
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+function identityVersion() {
+  const source = fs.readFileSync(path.join(repoDir, 'host/src/core/identity.hpp'), 'utf8');
+  return /\.version = "([^"]+)"/.exec(source)[1];
+}
+
+test('cmake --install puts the program, its desktop entry, icons and metadata under the prefix', async () => {
+  assert.deepEqual(filesUnder(prefix).sort(), installedFiles);
+
+  const binary = path.join(prefix, 'bin', program);
+  assert.ok(fs.statSync(binary).mode & 0o111, 'the program is not executable');
+  const { stdout: kind } = await run('file', ['-b', binary]);
+  assert.match(kind, /^ELF .*executable/);
+
+  for (const n of iconSizes) {
+    assert.deepEqual(pngSize(path.join(prefix, `share/icons/hicolor/${n}x${n}/apps/${program}.png`)), [n, n],
+      `the ${n}x${n} icon has the wrong size`);
+  }
+});
+
+test('the desktop entry validates and starts the program by name with its icon and window class', async () => {
+  const file = path.join(prefix, desktopEntryPath);
+  const validation = await run('desktop-file-validate', [file], { allowFailure: true });
+  // it prints errors, warnings and hints alike: a clean entry gets no output at all
+  assert.equal(validation.status, 0, validation.stdout);
+  assert.equal(validation.stdout.trim(), '', `desktop-file-validate has remarks:\n${validation.stdout}`);
+
+  const keys = desktopEntry(fs.readFileSync(file, 'utf8'));
+  const expected = {
+    Type: 'Application',
+    Name: title,
+    Exec: program,
+    Icon: program,
+    Terminal: 'false',
+    Categories: 'Utility;Clock;',
+    // GTK's WM_CLASS class part for g_set_prgname("tzolvan-clock")
+    StartupWMClass: 'Tzolvan-clock',
+  };
+  for (const [key, value] of Object.entries(expected)) assert.equal(keys[key], value, `${key}=`);
+  assert.ok(keys.Comment?.length > 0, 'the entry has no Comment');
+});
+
+test('the AppStream metadata validates and names the entry, the release and the developer', async () => {
+  const file = path.join(prefix, metainfoPath);
+  // Debian 12's appstreamcli (0.16) predates <developer> and reports it as an unknown tag,
+  // an info only; errors and warnings fail the check.
+  for (const args of [['validate', '--no-net', file], ['validate-tree', '--no-net', prefix]]) {
+    const validation = await run('appstreamcli', args, { allowFailure: true });
+    const report = validation.stdout + validation.stderr;
+    assert.equal(validation.status, 0, `appstreamcli ${args[0]} failed:\n${report}`);
+    assert.doesNotMatch(report, /^[EW]: /m, `appstreamcli ${args[0]} has errors or warnings:\n${report}`);
+  }
+
+  const xml = fs.readFileSync(file, 'utf8');
+  const expected = [
+    [/<id>([^<]+)<\/id>/, appId],
+    [/<name>([^<]+)<\/name>/, title],
+    [/<launchable type="desktop-id">([^<]+)</, path.basename(desktopEntryPath)],
+    [/<metadata_license>([^<]+)</, 'CC0-1.0'],
+    [/<project_license>([^<]+)</, 'MIT'],
+    [/<release version="([^"]+)" date="\d{4}-\d\d-\d\d"/, identityVersion()],
+    [/<developer id="[a-z0-9.]+">\s*<name>([^<]+)</, 'Pelko'],
+    [/<url type="homepage">([^<]+)</, 'https://github.com/pelko'],
+  ];
+  for (const [pattern, value] of expected) assert.equal(pattern.exec(xml)?.[1], value, `${pattern}`);
+  assert.match(xml, /<content_rating type="oars-1\.\d"/);
+});
+
+test('cpack makes a .deb with the same files and the libraries it needs as dependencies', { timeout: 300000 }, async (t) => {
+  const packageDir = path.join(tmpDir, 'deb');
+  const cpack = await run('cpack', ['-G', 'DEB', '-B', packageDir, '--config', path.join(outDir, 'CPackConfig.cmake')],
+    { allowFailure: true, timeout: 280000 });
+  assert.equal(cpack.status, 0, `cpack failed:\n${cpack.stdout}${cpack.stderr}`);
+  const debs = fs.readdirSync(packageDir).filter((name) => name.endsWith('.deb'));
+  assert.equal(debs.length, 1, `expected one .deb in ${packageDir}, found: ${debs.join(', ')}`);
+  const deb = path.join(packageDir, debs[0]);
+
+  const { stdout: listing } = await run('dpkg-deb', ['-c', deb]);
+  const packaged = listing.split('\n').filter(Boolean)
+    .map((line) => line.slice(line.indexOf('./')))
+    .filter((entry) => !entry.endsWith('/'))
+    .sort();
+  assert.deepEqual(packaged, installedFiles.map((file) => `./usr/${file}`));
+
+  const field = async (name) => (await run('dpkg-deb', ['-f', deb, name])).stdout.trim();
+  assert.equal(await field('Package'), program);
+  assert.equal(await field('Version'), identityVersion());
+  assert.notEqual(await field('Maintainer'), '');
+  assert.notEqual(await field('Section'), '');
+  assert.notEqual(await field('Description'), '');
+  const depends = await field('Depends');
+  // computed from the program's shared libraries, so the toolkit and the web view are in it
+  for (const library of ['libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libbrotli1']) {
+    assert.match(depends, new RegExp(`(^|, )${library.replaceAll('.', '\\.')}( |,|$)`), `Depends: ${depends}`);
+  }
+  t.diagnostic(`${debs[0]}: ${fs.statSync(deb).size} bytes; Depends: ${depends}`);
+});
+
+test('the installed program opens its window with the class the desktop entry names', { timeout: 60000 }, async () => {
+  const startupWmClass = desktopEntry(fs.readFileSync(path.join(prefix, desktopEntryPath), 'utf8')).StartupWMClass;
+  const bed = await startBed();
+  try {
+    const clock = bed.spawn(program, path.join(prefix, 'bin', program), [], {
+      env: { XDG_DATA_DIRS: `${path.join(prefix, 'share')}:/usr/local/share:/usr/share` },
+    });
+    const id = await waitForWindow(bed, title, { pid: clock.pid });
+    // WM_CLASS(STRING) = "instance", "class"
+    const wmClass = [...(await property(bed, id, 'WM_CLASS')).matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+    assert.deepEqual(wmClass, [program, startupWmClass]);
+  } finally {
+    await bed.stop();
+  }
+});
