@@ -1,0 +1,66 @@
+#include "gtk/tray_parts.hpp"
+
+namespace tz::gtk {
+
+namespace {
+
+struct ItemChoice {
+    TrayModel* model;
+    std::size_t index;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+    auto* choice = static_cast<ItemChoice*>(data);
+    const std::string id = choice->model->menu[choice->index].id;
+    if (choice->model->on_menu_choice) choice->model->on_menu_choice(id);
+}
+
+}  // namespace
+
+GtkMenu* build_tray_menu(TrayModel& model) {
+    GtkWidget* menu = gtk_menu_new();
+    for (std::size_t i = 0; i < model.menu.size(); ++i) {
+        const MenuItemDefinition& item = model.menu[i];
+        // Plain labels: no mnemonics, so an underscore shows as itself.
+        GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+        gtk_widget_set_sensitive(widget, item.enabled);
+        g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
+                              new ItemChoice{&model, i},
+                              [](gpointer data, GClosure*) { delete static_cast<ItemChoice*>(data); },
+                              GConnectFlags{});
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    }
+    gtk_widget_show_all(menu);
+    g_object_ref_sink(menu);  // kept for the life of the process
+    return GTK_MENU(menu);
+}
+
+void popup_tray_menu(GtkMenu* menu, const GdkEvent* trigger) {
+    if (gtk_widget_get_visible(GTK_WIDGET(menu))) gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    if (trigger != nullptr && gdk_event_get_window(trigger) != nullptr) {
+        gtk_menu_popup_at_pointer(menu, trigger);
+        return;
+    }
+    // Asked over D-Bus, with no event of ours: anchor the menu to the pointer on the root
+    // window, through an event that holds no button, so the menu waits for a full click.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return;
+    GdkScreen* screen = nullptr;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, &screen, &x, &y);
+    if (screen == nullptr) return;
+    GdkEvent* anchor = gdk_event_new(GDK_BUTTON_PRESS);
+    anchor->button.window = GDK_WINDOW(g_object_ref(gdk_screen_get_root_window(screen)));
+    anchor->button.time = GDK_CURRENT_TIME;
+    anchor->button.x = anchor->button.x_root = x;
+    anchor->button.y = anchor->button.y_root = y;
+    anchor->button.button = 0;
+    gdk_event_set_device(anchor, pointer);
+    gtk_menu_popup_at_pointer(menu, anchor);
+    gdk_event_free(anchor);
+}
+
+}  // namespace tz::gtk

@@ -1,0 +1,303 @@
+// The tray icon as a StatusNotifierItem on the session bus, its menu served by
+// libdbusmenu-glib. Panels that host such items call Activate on a left click and draw the
+// menu themselves from the exported layout.
+#include <libdbusmenu-glib/menuitem.h>
+#include <libdbusmenu-glib/server.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "core/identity.hpp"
+#include "gtk/tray_parts.hpp"
+
+namespace tz::gtk {
+
+namespace {
+
+constexpr const char* item_path = "/StatusNotifierItem";
+constexpr const char* item_interface = "org.kde.StatusNotifierItem";
+constexpr const char* menu_path = "/MenuBar";
+constexpr const char* watcher_name = "org.kde.StatusNotifierWatcher";
+constexpr const char* watcher_path = "/StatusNotifierWatcher";
+
+constexpr const char* item_introspection = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="Activate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="SecondaryActivate">
+      <arg name="x" type="i" direction="in"/>
+      <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="Scroll">
+      <arg name="delta" type="i" direction="in"/>
+      <arg name="orientation" type="s" direction="in"/>
+    </method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus">
+      <arg name="status" type="s"/>
+    </signal>
+  </interface>
+</node>)xml";
+
+struct StatusNotifierItem {
+    TrayModel* model;
+    std::function<void(bool)> on_held;
+    GDBusConnection* bus = nullptr;
+    std::string bus_name;
+    GVariant* icon_pixmap = nullptr;  // built once: the image never changes
+    GtkMenu* context_menu = nullptr;  // built when a host first asks for it
+    bool name_owned = false;
+    bool watcher_present = false;
+    std::optional<bool> held{};  // unknown until the bus says whether a watcher is there
+    GCancellable* registering = nullptr;
+};
+
+void set_held(StatusNotifierItem& self, bool held) {
+    if (self.held == std::optional(held)) return;
+    self.held = held;
+    self.on_held(held);
+}
+
+// ARGB32 in network byte order, as the item's pixmaps are defined.
+GVariant* icon_pixmaps(const TrayModel& model) {
+    std::vector<std::uint8_t> argb(model.icon_rgba.size());
+    for (std::size_t i = 0; i + 3 < model.icon_rgba.size(); i += 4) {
+        argb[i] = model.icon_rgba[i + 3];
+        argb[i + 1] = model.icon_rgba[i];
+        argb[i + 2] = model.icon_rgba[i + 1];
+        argb[i + 3] = model.icon_rgba[i + 2];
+    }
+    GVariantBuilder pixmaps;
+    g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+    g_variant_builder_add(&pixmaps, "(ii@ay)", model.icon_width, model.icon_height,
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(),
+                                                    argb.size(), 1));
+    return g_variant_ref_sink(g_variant_builder_end(&pixmaps));
+}
+
+GVariant* no_pixmaps() {
+    return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0);
+}
+
+GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                       const gchar* name, GError** error, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    const std::string_view property = name;
+    const char* title = self.model->tooltip.c_str();
+    if (property == "Category") return g_variant_new_string("ApplicationStatus");
+    if (property == "Id") return g_variant_new_string(app_identity.product_name.data());
+    if (property == "Title") return g_variant_new_string(title);
+    if (property == "Status") return g_variant_new_string("Active");
+    if (property == "WindowId") return g_variant_new_int32(0);
+    if (property == "IconPixmap") return g_variant_ref(self.icon_pixmap);
+    if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") return no_pixmaps();
+    if (property == "IconThemePath" || property == "IconName" || property == "OverlayIconName" ||
+        property == "AttentionIconName" || property == "AttentionMovieName") {
+        return g_variant_new_string("");
+    }
+    if (property == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), title, "");
+    if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (property == "Menu") return g_variant_new_object_path(menu_path);
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", name);
+    return nullptr;
+}
+
+void call_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                 GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    const std::string_view method = name;
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    // Hosts call Activate when the left button is released on the icon.
+    if (method == "Activate" && self.model->on_event) {
+        self.model->on_event({TrayEvent::Kind::click, MouseButton::left, ButtonState::up});
+    } else if (method == "ContextMenu") {
+        // Hosts that do not draw the exported menu ask the item to show one itself.
+        if (self.context_menu == nullptr) self.context_menu = build_tray_menu(*self.model);
+        popup_tray_menu(self.context_menu, nullptr);
+    }
+    // SecondaryActivate and Scroll mean nothing to this item.
+}
+
+// dbusmenu marks mnemonics with underscores; double them to show them as they are.
+std::string dbusmenu_label(std::string_view label) {
+    std::string escaped;
+    for (char c : label) {
+        if (c == '_') escaped += '_';
+        escaped += c;
+    }
+    return escaped;
+}
+
+struct MenuChoice {
+    TrayModel* model;
+    std::size_t index;
+};
+
+void on_menu_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
+    auto* choice = static_cast<MenuChoice*>(data);
+    const std::string id = choice->model->menu[choice->index].id;
+    if (choice->model->on_menu_choice) choice->model->on_menu_choice(id);
+}
+
+void export_menu(TrayModel& model) {
+    DbusmenuMenuitem* root = dbusmenu_menuitem_new();
+    dbusmenu_menuitem_property_set(root, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                                   DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+    for (std::size_t i = 0; i < model.menu.size(); ++i) {
+        const MenuItemDefinition& definition = model.menu[i];
+        DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+        dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL,
+                                       dbusmenu_label(definition.label).c_str());
+        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED,
+                                            definition.enabled);
+        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+        g_signal_connect_data(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
+                              G_CALLBACK(on_menu_item_activated), new MenuChoice{&model, i},
+                              [](gpointer data, GClosure*) { delete static_cast<MenuChoice*>(data); },
+                              GConnectFlags{});
+        dbusmenu_menuitem_child_append(root, item);
+        g_object_unref(item);
+    }
+    // The server and its items live as long as the process.
+    DbusmenuServer* server = dbusmenu_server_new(menu_path);
+    dbusmenu_server_set_root(server, root);
+    g_object_unref(root);
+}
+
+void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+    if (reply == nullptr) {
+        // A cancelled call belongs to a watcher that has gone; nothing is left to do.
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_warning("The tray's StatusNotifierWatcher refused the icon: %s", error->message);
+        }
+        g_error_free(error);
+        return;
+    }
+    g_variant_unref(reply);
+    set_held(*static_cast<StatusNotifierItem*>(data), true);
+}
+
+void stop_registering(StatusNotifierItem& self) {
+    if (self.registering == nullptr) return;
+    g_cancellable_cancel(self.registering);
+    g_object_unref(self.registering);
+    self.registering = nullptr;
+}
+
+void register_with_watcher(StatusNotifierItem& self) {
+    if (!self.name_owned || !self.watcher_present) return;
+    stop_registering(self);
+    self.registering = g_cancellable_new();
+    g_dbus_connection_call(self.bus, watcher_name, watcher_path, watcher_name,
+                           "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", self.bus_name.c_str()), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, self.registering, on_registered, &self);
+}
+
+void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    self.watcher_present = true;
+    register_with_watcher(self);
+}
+
+void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    self.watcher_present = false;
+    stop_registering(self);
+    set_held(self, false);
+}
+
+void on_name_acquired(GDBusConnection*, const gchar*, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    self.name_owned = true;
+    register_with_watcher(self);
+}
+
+void on_name_lost(GDBusConnection* connection, const gchar* name, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    if (connection != nullptr) g_warning("The tray icon could not keep the bus name %s", name);
+    self.name_owned = false;
+    stop_registering(self);
+    set_held(self, false);
+}
+
+}  // namespace
+
+Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool held)> on_held) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) {
+        // No session bus, so no StatusNotifier host either: the XEmbed icon stands alone.
+        g_error_free(error);
+        on_held(false);
+        return {};
+    }
+
+    static unsigned items_made = 0;
+    auto* self = new StatusNotifierItem{
+        .model = &model,
+        .on_held = std::move(on_held),
+        .bus = bus,
+        .bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
+                    std::to_string(++items_made),
+        .icon_pixmap = icon_pixmaps(model),
+    };
+
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(item_introspection, &error);
+    if (node == nullptr) {
+        std::string message = error->message;
+        g_error_free(error);
+        return fail("the tray icon's D-Bus interface is malformed: " + message);
+    }
+    static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
+    const guint exported = g_dbus_connection_register_object(
+        bus, item_path, g_dbus_node_info_lookup_interface(node, item_interface), &vtable, self,
+        nullptr, &error);
+    g_dbus_node_info_unref(node);
+    if (exported == 0) {
+        std::string message = error->message;
+        g_error_free(error);
+        return fail("the tray icon could not be put on the session bus: " + message);
+    }
+    export_menu(model);
+
+    // The watcher's first answer decides which icon shows: none until then, so a desktop
+    // with both kinds of tray does not see the XEmbed icon flash.
+    g_bus_own_name_on_connection(bus, self->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                 on_name_acquired, on_name_lost, self, nullptr);
+    g_bus_watch_name_on_connection(bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                   on_watcher_appeared, on_watcher_vanished, self, nullptr);
+    return {};
+}
+
+}  // namespace tz::gtk
