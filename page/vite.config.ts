@@ -1,13 +1,15 @@
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
+import type { OutputChunk } from "rolldown";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 
-// The host serves build/ from its asset bundle; everything with a content hash lives
-// under _app/immutable/ and the build stamps itself in _app/version.json.
-function versionRecord(): Plugin {
+// The host serves build/ from its asset bundle: hashed files live under _app/immutable/,
+// and _app/ also holds the build's version record and the (empty) public environment.
+function appRecords(): Plugin {
   return {
-    name: "tz-version-record",
+    name: "tz-app-records",
     apply: "build",
     generateBundle() {
       this.emitFile({
@@ -15,21 +17,71 @@ function versionRecord(): Plugin {
         fileName: "_app/version.json",
         source: JSON.stringify({ version: String(Date.now()) }),
       });
+      this.emitFile({ type: "asset", fileName: "_app/env.js", source: "export const env={}" });
     },
   };
 }
 
+// index.html is a template: the build fills in the preloads and style sheets of the entry
+// and the boot script. The page renders into the element that holds the boot script, so
+// that is a classic script (only it can see its own parent) that imports the entry.
+function pageDocument(template: string): Plugin {
+  return {
+    name: "tz-page-document",
+    apply: "build",
+    enforce: "post",
+    generateBundle(_options, bundle) {
+      const entry = Object.values(bundle).find(
+        (file): file is OutputChunk => file.type === "chunk" && file.isEntry,
+      );
+      if (!entry) this.error("the page build has no entry module");
+      const modules: string[] = [];
+      const styles = new Set<string>();
+      const visit = (fileName: string) => {
+        const chunk = bundle[fileName];
+        if (modules.includes(fileName) || chunk?.type !== "chunk") return;
+        modules.push(fileName);
+        chunk.viteMetadata?.importedCss.forEach((css) => styles.add(css));
+        chunk.imports.forEach(visit);
+      };
+      visit(entry.fileName);
+      const head = [
+        ...modules.map((file) => `<link rel="modulepreload" href="/${file}">`),
+        ...[...styles].map((file) => `<link rel="stylesheet" href="/${file}">`),
+      ].join("\n    ");
+      const boot =
+        "<script>{const target=document.currentScript.parentElement;" +
+        `import(${JSON.stringify("/" + entry.fileName)}).then((page)=>page.start(target))}</script>`;
+      for (const slot of ["%page.head%", "%page.boot%"]) {
+        if (!template.includes(slot)) this.error(`index.html lacks ${slot}`);
+      }
+      const source = template.replace("%page.head%", head).replace("%page.boot%", boot);
+      this.emitFile({ type: "asset", fileName: "index.html", source });
+    },
+  };
+}
+
+const pageDir = fileURLToPath(new URL(".", import.meta.url));
+
 export default defineConfig({
-  root: fileURLToPath(new URL(".", import.meta.url)),
+  root: pageDir,
   base: "/",
   publicDir: "static",
-  plugins: [svelte(), versionRecord()],
+  plugins: [
+    // no version marker on the global scope: nothing here reads it
+    svelte({ compilerOptions: { discloseVersion: false } }),
+    appRecords(),
+    pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
+  ],
   build: {
     outDir: "../build",
     emptyOutDir: true,
     assetsDir: "_app/immutable",
     modulePreload: { polyfill: false },
     rollupOptions: {
+      input: { start: `${pageDir}src/main.ts` },
+      // index.html's boot script calls the entry's `start`
+      preserveEntrySignatures: "exports-only",
       output: {
         entryFileNames: "_app/immutable/entry/[name].[hash].js",
         chunkFileNames: "_app/immutable/chunks/[name].[hash].js",

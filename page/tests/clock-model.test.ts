@@ -1,0 +1,194 @@
+import { get } from "svelte/store";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  createClockModel,
+  defaultWorkTz,
+  LOCAL_TZ_KEY,
+  systemTimezone,
+  type ClockReading,
+  type ZoneStorage,
+} from "../src/lib/clock";
+
+/** A storage that records its writes. */
+function fakeStorage(initial: Record<string, string> = {}) {
+  const items = new Map(Object.entries(initial));
+  const writes: [string, string][] = [];
+  const storage: ZoneStorage = {
+    getItem: (key) => items.get(key) ?? null,
+    setItem: (key, value) => {
+      writes.push([key, value]);
+      items.set(key, value);
+    },
+  };
+  return { storage, items, writes };
+}
+
+// A zone that differs from the machine's, so "stored" and "system" can be told apart.
+const otherZone = systemTimezone() === "Asia/Tokyo" ? "America/Chicago" : "Asia/Tokyo";
+
+describe("local zone: initial value and persistence", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    ["nothing stored", {}],
+    ["an empty value", { [LOCAL_TZ_KEY]: "" }],
+    ["a zone the platform rejects", { [LOCAL_TZ_KEY]: "Mars/Olympus_Mons" }],
+  ])("with %s, starts from the system zone and writes it back at once", (_case, initial) => {
+    const { storage, writes } = fakeStorage(initial);
+    const model = createClockModel(storage);
+    expect(get(model.localTimezone)).toBe(systemTimezone());
+    expect(writes).toEqual([[LOCAL_TZ_KEY, systemTimezone()]]);
+  });
+
+  it("keeps a stored zone over the system's, and writes only real changes", () => {
+    const { storage, items, writes } = fakeStorage({ [LOCAL_TZ_KEY]: otherZone });
+    const model = createClockModel(storage);
+    expect(get(model.localTimezone)).toBe(otherZone);
+
+    writes.length = 0;
+    model.localTimezone.set(otherZone);
+    expect(writes).toEqual([]);
+
+    model.localTimezone.set("Europe/London");
+    expect(writes).toEqual([[LOCAL_TZ_KEY, "Europe/London"]]);
+    expect(items.get(LOCAL_TZ_KEY)).toBe("Europe/London");
+  });
+
+  it("stores the plain zone id, not JSON", () => {
+    const { storage, items } = fakeStorage();
+    createClockModel(storage).localTimezone.set("America/New_York");
+    expect(items.get(LOCAL_TZ_KEY)).toBe("America/New_York");
+  });
+
+  it("works without storage, and when storage refuses reads or writes", () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(get(createClockModel(null).localTimezone)).toBe(systemTimezone());
+
+    const refusing: ZoneStorage = {
+      getItem: () => {
+        throw new Error("SecurityError");
+      },
+      setItem: () => {
+        throw new Error("QuotaExceededError");
+      },
+    };
+    const model = createClockModel(refusing);
+    expect(get(model.localTimezone)).toBe(systemTimezone());
+    model.localTimezone.set("Europe/Paris");
+    expect(get(model.localTimezone)).toBe("Europe/Paris");
+    expect(get(model.localTime).timezone).toBe("Europe/Paris");
+    expect(console.error).toHaveBeenCalled();
+  });
+
+  it("the working zone starts at Europe/Berlin", () => {
+    expect(defaultWorkTz).toBe("Europe/Berlin");
+    expect(get(createClockModel(null).workTimezone)).toBe("Europe/Berlin");
+  });
+});
+
+describe("ticker", () => {
+  const t0 = new Date("2026-03-31T09:05:03Z");
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(t0);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("refreshes at once and then every second", () => {
+    const model = createClockModel(null);
+    model.currentTime.set(new Date(0));
+    model.startTicker();
+    expect(get(model.currentTime)).toEqual(t0);
+    vi.advanceTimersByTime(999);
+    expect(get(model.currentTime)).toEqual(t0);
+    vi.advanceTimersByTime(1);
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 1000));
+    vi.advanceTimersByTime(3000);
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 4000));
+    model.stopTicker();
+  });
+
+  it("a second start keeps one timer and does not refresh", () => {
+    const model = createClockModel(null);
+    model.startTicker();
+    vi.setSystemTime(t0.getTime() + 500);
+    model.startTicker();
+    expect(vi.getTimerCount()).toBe(1);
+    expect(get(model.currentTime)).toEqual(t0);
+    model.stopTicker();
+  });
+
+  it("stops, and a start after a stop refreshes at once", () => {
+    const model = createClockModel(null);
+    model.startTicker();
+    model.stopTicker();
+    model.stopTicker();
+    expect(vi.getTimerCount()).toBe(0);
+
+    vi.advanceTimersByTime(5000);
+    expect(get(model.currentTime)).toEqual(t0);
+
+    model.startTicker();
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 5000));
+    expect(vi.getTimerCount()).toBe(1);
+    model.stopTicker();
+  });
+
+  it("each tick gives both rows a new reading from the same instant", () => {
+    const model = createClockModel(null);
+    model.localTimezone.set("UTC");
+    const local: ClockReading[] = [];
+    const work: ClockReading[] = [];
+    const stopLocal = model.localTime.subscribe((r) => local.push(r));
+    const stopWork = model.workTime.subscribe((r) => work.push(r));
+    model.startTicker();
+    vi.advanceTimersByTime(2000);
+    model.stopTicker();
+    stopLocal();
+    stopWork();
+
+    expect(local.map((r) => r.time)).toEqual(["09:05:03", "09:05:03", "09:05:04", "09:05:05"]);
+    // Berlin is on summer time (UTC+2) on 31 March 2026
+    expect(work.map((r) => r.time)).toEqual(["11:05:03", "11:05:03", "11:05:04", "11:05:05"]);
+  });
+});
+
+describe("readings", () => {
+  it("a new working zone shows at once, without a tick", () => {
+    const model = createClockModel(null);
+    model.currentTime.set(new Date("2026-03-31T23:30:00Z"));
+    const readings: ClockReading[] = [];
+    const stop = model.workTime.subscribe((r) => readings.push(r));
+
+    model.workTimezone.set("Asia/Tokyo");
+    stop();
+
+    expect(readings.at(-1)).toEqual({
+      time: "08:30:00",
+      date: "Wed, Apr 1",
+      abbreviation: "GMT+9",
+      timezone: "Asia/Tokyo",
+    });
+  });
+
+  it("near midnight the two rows can show different dates", () => {
+    const model = createClockModel(null);
+    model.currentTime.set(new Date("2026-03-31T23:30:00Z"));
+    model.localTimezone.set("America/New_York");
+    model.workTimezone.set("Asia/Tokyo");
+    expect(get(model.localTime)).toEqual({
+      time: "19:30:00",
+      date: "Tue, Mar 31",
+      abbreviation: "EDT",
+      timezone: "America/New_York",
+    });
+    expect(get(model.workTime).date).toBe("Wed, Apr 1");
+  });
+
+  it("with the same zone in both rows, the rows read the same", () => {
+    const model = createClockModel(null);
+    model.localTimezone.set("Europe/Berlin");
+    expect(get(model.localTime)).toEqual(get(model.workTime));
+  });
+});
