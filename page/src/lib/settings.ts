@@ -69,6 +69,25 @@ export interface Settings {
   handleAutostartChange(event: Event): Promise<void>;
 }
 
+/**
+ * The web view's local storage. Where the page has none (storage refused), a stand-in that
+ * holds nothing and refuses writes, so the settings still work for this run and say why
+ * they are not kept.
+ */
+export function pageStorage(): SettingsStorage {
+  try {
+    if (globalThis.localStorage) return globalThis.localStorage;
+  } catch {
+    // reading localStorage itself throws where storage is refused
+  }
+  return {
+    getItem: () => null,
+    setItem: () => {
+      throw new Error('local storage is not available');
+    },
+  };
+}
+
 /** "#0f0f19" -> "15, 15, 25"; digits of either case. */
 export function hexToRgb(hex: string): string {
   return [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)]
