@@ -89,6 +89,8 @@ export default defineConfig({
       },
     },
   },
+  // tests mount components in a simulated DOM: they need Svelte's browser runtime
+  resolve: process.env.VITEST ? { conditions: ["browser"] } : undefined,
   test: {
     include: ["tests/**/*.test.ts"],
   },

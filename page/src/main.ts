@@ -10,7 +10,7 @@ export interface RoutedView {
   viewProps: Record<string, unknown>;
 }
 
-const routes: Record<string, Component<any>> = { "/": ClockApp };
+const routes = new Map<string, Component<any>>([["/", ClockApp]]);
 
 function errorView(status: number, message: string): RoutedView {
   return { view: ErrorView, viewProps: { status, error: { message } } };
@@ -18,7 +18,7 @@ function errorView(status: number, message: string): RoutedView {
 
 /** The view for a document path: ClockApp at "/", a 404 everywhere else. */
 export function viewFor(path: string): RoutedView {
-  const view = Object.hasOwn(routes, path) ? routes[path] : undefined;
+  const view = routes.get(path);
   return view ? { view, viewProps: {} } : errorView(404, "Not Found");
 }
 

@@ -1,0 +1,75 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import {
+  disableAutostart,
+  enableAutostart,
+  invoke,
+  isAutostartEnabled,
+  mainWindow,
+  openUrl,
+} from "../src/lib/host";
+
+type Bridge = { invoke: (cmd: string, args?: Record<string, unknown>) => Promise<unknown> };
+
+function installBridge(answer: Bridge["invoke"]) {
+  const bridge = { invoke: vi.fn(answer) };
+  vi.stubGlobal("__tzHost", Object.freeze(bridge));
+  return bridge.invoke;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("without the host's bridge", () => {
+  it("every request rejects with a clear error instead of throwing", async () => {
+    let pending: Promise<unknown> | undefined;
+    expect(() => {
+      pending = mainWindow().minimize();
+    }).not.toThrow();
+    await expect(pending).rejects.toThrow(/No host to run window\.minimize/);
+    await expect(isAutostartEnabled()).rejects.toThrow(/autostart\.is_enabled/);
+  });
+});
+
+describe("with the host's bridge", () => {
+  it.each([
+    ["minimize", () => mainWindow().minimize(), "window.minimize", { label: "main" }],
+    ["hide", () => mainWindow().hide(), "window.hide", { label: "main" }],
+    ["show", () => mainWindow().show(), "window.show", { label: "main" }],
+    ["always on top", () => mainWindow().setAlwaysOnTop(true), "window.set_always_on_top", { label: "main", value: true }],
+    ["not on top", () => mainWindow().setAlwaysOnTop(false), "window.set_always_on_top", { label: "main", value: false }],
+    ["is visible", () => mainWindow().isVisible(), "window.is_visible", { label: "main" }],
+    ["is on top", () => mainWindow().isAlwaysOnTop(), "window.is_always_on_top", { label: "main" }],
+    ["autostart state", () => isAutostartEnabled(), "autostart.is_enabled", undefined],
+    ["autostart on", () => enableAutostart(), "autostart.enable", undefined],
+    ["autostart off", () => disableAutostart(), "autostart.disable", undefined],
+    ["open a link", () => openUrl("https://example.org/"), "opener.open_url", { url: "https://example.org/" }],
+  ])("%s asks for %s", async (_case, call, cmd, args) => {
+    const bridge = installBridge(async () => null);
+    await call();
+    expect(bridge).toHaveBeenCalledTimes(1);
+    expect(bridge).toHaveBeenCalledWith(cmd, args);
+  });
+
+  it("passes the host's answer through", async () => {
+    installBridge(async (cmd) => cmd === "window.is_visible");
+    await expect(mainWindow().isVisible()).resolves.toBe(true);
+    await expect(mainWindow().isAlwaysOnTop()).resolves.toBe(false);
+  });
+
+  it("rejects with the host's error text, also when the bridge throws at once", async () => {
+    installBridge(async (cmd) => {
+      throw new Error(`Command ${cmd} not allowed by ACL`);
+    });
+    await expect(invoke("window.close", { label: "main" })).rejects.toThrow(
+      "Command window.close not allowed by ACL",
+    );
+
+    installBridge(() => {
+      throw new Error("bridge gone");
+    });
+    let pending: Promise<unknown> | undefined;
+    expect(() => {
+      pending = mainWindow().hide();
+    }).not.toThrow();
+    await expect(pending).rejects.toThrow("bridge gone");
+  });
+});
