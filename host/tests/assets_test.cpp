@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RequestCase{"tzolvan://localhost/_app/immutable/entry/start.js", "/_app/immutable/entry/start.js",
                     "text/javascript"},
-        RequestCase{"tzolvan://localhost/_app/immutable/assets/0.css", "/_app/immutable/assets/0.css", "text/css"},
+        RequestCase{"tzolvan://localhost/_app/immutable/assets/0.css", "/_app/immutable/assets/0.css",
+                    "text/css"},
         RequestCase{"tzolvan://localhost/favicon.png", "/favicon.png", "image/png"},
         // Recognised from the content, whatever the name says.
         RequestCase{"tzolvan://localhost/image.txt", "/image.txt", "image/png"},
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"", "/index.html", "text/html"}));
 
 TEST(AssetResponse, AnswersWithTheAssetAndTheOriginHeader) {
-    const AssetResponse response = respond_to_asset_request(page().bundle(), "tzolvan://localhost/favicon.png");
+    const AssetResponse response =
+        respond_to_asset_request(page().bundle(), "tzolvan://localhost/favicon.png");
     EXPECT_EQ(response.status, 200);
     const std::vector<std::pair<std::string, std::string>> headers{
         {"content-type", "image/png"}, {"Access-Control-Allow-Origin", "tzolvan://localhost"}};
@@ -223,7 +225,9 @@ TEST(AssetResponse, ADamagedEntryIsAnErrorNotACrash) {
         EXPECT_NE(asset.error().find("damaged"), std::string::npos) << asset.error();
         const AssetResponse response = respond_to_asset_request(bundle, address);
         EXPECT_EQ(response.status, 500);
-        EXPECT_EQ(response.headers.at(0), (std::pair<std::string, std::string>{"content-type", "text/plain"}));
+        ASSERT_FALSE(response.headers.empty());
+        EXPECT_EQ(response.headers[0].first, "content-type");
+        EXPECT_EQ(response.headers[0].second, "text/plain");
     }
 }
 

@@ -62,7 +62,8 @@ Image load_png(const std::filesystem::path& path) {
 Image decode_png_bytes(const std::uint8_t* data, std::size_t size) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     GError* error = nullptr;
-    const bool ok = gdk_pixbuf_loader_write(loader, data, size, &error) && gdk_pixbuf_loader_close(loader, &error);
+    const bool ok =
+        gdk_pixbuf_loader_write(loader, data, size, &error) && gdk_pixbuf_loader_close(loader, &error);
     Image image;
     if (ok) {
         image = image_of(gdk_pixbuf_loader_get_pixbuf(loader));
@@ -79,12 +80,14 @@ std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t le16(const std::vector<std::uint8_t>& d, std::size_t at) { return d.at(at) | d.at(at + 1) << 8; }
-std::uint32_t le32(const std::vector<std::uint8_t>& d, std::size_t at) { return le16(d, at) | le16(d, at + 2) << 16; }
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t le16(const Bytes& d, std::size_t at) { return d.at(at) | d.at(at + 1) << 8; }
+std::uint32_t le32(const Bytes& d, std::size_t at) { return le16(d, at) | le16(d, at + 2) << 16; }
 
 // A 32-bit bitmap of an icon file: header, then the rows bottom first in BGRA, then the
 // 1-bit mask. Returns the pixels top row first in RGBA.
-Image decode_icon_bitmap(const std::vector<std::uint8_t>& file, std::size_t at, std::size_t length, int size) {
+Image decode_icon_bitmap(const Bytes& file, std::size_t at, std::size_t length, int size) {
     EXPECT_EQ(le32(file, at), 40u) << "a BITMAPINFOHEADER";
     EXPECT_EQ(static_cast<int>(le32(file, at + 4)), size);
     EXPECT_EQ(static_cast<int>(le32(file, at + 8)), 2 * size) << "height counts image and mask";

@@ -180,7 +180,7 @@ void write_if_changed(const fs::path& out_path, const std::string& content) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <page-build-folder> <out.cpp>\n", argc > 0 ? argv[0] : "tz-bundle-gen");
+        std::fprintf(stderr, "usage: tz-bundle-gen <page-build-folder> <out.cpp>\n");
         return 2;
     }
     try {
