@@ -68,8 +68,9 @@ export default defineConfig({
   base: "/",
   publicDir: "static",
   plugins: [
-    // no version marker on the global scope: nothing here reads it
-    svelte({ compilerOptions: { discloseVersion: false } }),
+    // Runes everywhere, so no component pulls in the legacy runtime; no version marker on
+    // the global scope, nothing reads it.
+    svelte({ compilerOptions: { runes: true, discloseVersion: false } }),
     appRecords(),
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
   ],
