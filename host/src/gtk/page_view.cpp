@@ -215,8 +215,8 @@ WebKitWebView* create_page_view(const PageViewSetup& setup) {
     g_object_unref(content);
     g_object_unref(context);
 
-    const std::string entry = origin_prefix() + std::string(setup.context->window->entry_document);
-    webkit_web_view_load_uri(view, entry.c_str());
+    // The entry document is what the bundle serves for "/": the page's router sees "/".
+    webkit_web_view_load_uri(view, origin_prefix().c_str());
     return view;
 }
 
