@@ -2,102 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "fake_shell.hpp"
 
 namespace tz {
 namespace {
 
-// A window that records every operation and answers from its fields.
-class RecordingWindow : public Window {
-public:
-    Result<bool> visible = false;
-    Result<bool> on_top = false;
-    std::set<std::string> failing;  // operations that answer with an error
-    std::vector<std::string> calls;
-
-    std::string_view label() const override { return "main"; }
-    Result<bool> is_visible() override { return query("is_visible", visible); }
-    Result<bool> is_always_on_top() override { return query("is_always_on_top", on_top); }
-    Result<> hide() override { return change("hide", visible, false); }
-    Result<> show() override { return change("show", visible, true); }
-    Result<> set_focus() override { return op("set_focus"); }
-    Result<> minimize() override { return op("minimize"); }
-    Result<> set_always_on_top(bool value) override {
-        return change(value ? "set_always_on_top(true)" : "set_always_on_top(false)", on_top,
-                      value);
-    }
-    Result<> start_dragging() override { return op("start_dragging"); }
-    Result<> toggle_maximize() override { return op("toggle_maximize"); }
-    Result<nlohmann::json> read(std::string_view query) override {
-        calls.push_back("read " + std::string(query));
-        return fail("not read by the tray");
-    }
-
-private:
-    Result<bool> query(const std::string& name, const Result<bool>& answer) {
-        calls.push_back(name);
-        return answer;
-    }
-    Result<> op(const std::string& name) {
-        calls.push_back(name);
-        if (failing.contains(name)) return fail(name + " failed");
-        return {};
-    }
-    // An operation that succeeds also changes what the window answers next.
-    Result<> change(const std::string& name, Result<bool>& state, bool value) {
-        auto result = op(name);
-        if (result) state = value;
-        return result;
-    }
-};
-
-struct Exited {
-    int status;
-};
-
-class RecordingShell : public Shell {
-public:
-    std::map<std::string, Window*, std::less<>> windows;
-    std::optional<RgbaIcon> icon;
-    Result<> tray_answer;
-    std::vector<TrayDefinition> trays;
-    std::vector<std::string> lookups;
-
-    Window* find_window(std::string_view label) override {
-        lookups.emplace_back(label);
-        auto it = windows.find(label);
-        return it == windows.end() ? nullptr : it->second;
-    }
-    const RgbaIcon* default_window_icon() const override { return icon ? &*icon : nullptr; }
-    Result<> create_tray(const TrayDefinition& tray) override {
-        trays.push_back(tray);
-        return tray_answer;
-    }
-    [[noreturn]] void exit(int status) override { throw Exited{status}; }
-};
-
 using Calls = std::vector<std::string>;
 
-const std::array<std::uint8_t, 16 * 16 * 4> icon_pixels = [] {
-    std::array<std::uint8_t, 16 * 16 * 4> pixels{};
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
-    return pixels;
-}();
+const TrayEvent left_release{TrayEvent::Kind::click, MouseButton::left, ButtonState::up};
 
 class TrayTest : public ::testing::Test {
 protected:
-    RecordingWindow window;
-    RecordingShell shell;
+    FakeShell shell;
+    FakeWindow& window = shell.add_window("main");
 
     void SetUp() override {
-        shell.windows.emplace("main", &window);
-        shell.icon = RgbaIcon{16, 16, icon_pixels};
+        // Distinct pixels, so a copy can be told from a blank icon.
+        for (std::size_t i = 0; i < shell.icon_pixels.size(); ++i) {
+            shell.icon_pixels[i] = static_cast<std::uint8_t>(i * 7);
+        }
+    }
+
+    void reset(bool visible, bool on_top) {
+        window.calls.clear();
+        window.visible = visible;
+        window.always_on_top = on_top;
+        for (const char* op : {"is_visible", "is_always_on_top", "hide", "show", "set_focus",
+                               "set_always_on_top"}) {
+            window.make_succeed(op);
+        }
     }
 };
 
@@ -121,8 +59,11 @@ TEST_F(TrayTest, SetupBuildsTheIconWithTheFixedMenuAndTooltip) {
 
     EXPECT_EQ(tray.icon.width, 16);
     EXPECT_EQ(tray.icon.height, 16);
-    ASSERT_EQ(tray.icon.rgba.size(), icon_pixels.size());
-    EXPECT_TRUE(std::equal(tray.icon.rgba.begin(), tray.icon.rgba.end(), icon_pixels.begin()));
+    ASSERT_EQ(tray.icon.rgba.size(), shell.icon_pixels.size());
+    EXPECT_TRUE(std::equal(tray.icon.rgba.begin(), tray.icon.rgba.end(),
+                           shell.icon_pixels.begin()));
+    // Building the tray touches no window.
+    EXPECT_TRUE(window.calls.empty());
 }
 
 TEST_F(TrayTest, SetupBindsBothHandlersToTheShell) {
@@ -131,7 +72,8 @@ TEST_F(TrayTest, SetupBindsBothHandlersToTheShell) {
     ASSERT_TRUE(tray.on_event);
     ASSERT_TRUE(tray.on_menu_choice);
 
-    tray.on_event({TrayEvent::Kind::click, MouseButton::left, ButtonState::up});
+    reset(false, false);
+    tray.on_event(left_release);
     EXPECT_EQ(window.calls, (Calls{"is_visible", "show", "set_focus"}));
 
     window.calls.clear();
@@ -141,7 +83,7 @@ TEST_F(TrayTest, SetupBindsBothHandlersToTheShell) {
     try {
         tray.on_menu_choice("quit");
         FAIL() << "quit did not end the process";
-    } catch (const Exited& exited) {
+    } catch (const ShellExited& exited) {
         EXPECT_EQ(exited.status, 0);
     }
 }
@@ -152,10 +94,11 @@ TEST_F(TrayTest, SetupFailsWithoutADefaultWindowIcon) {
     ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(result.error().empty());
     EXPECT_TRUE(shell.trays.empty());
+    EXPECT_EQ(std::count(shell.calls.begin(), shell.calls.end(), "create_tray"), 0);
 }
 
 TEST_F(TrayTest, SetupReturnsTheShellsErrorWhenTheIconCannotBeBuilt) {
-    shell.tray_answer = fail("no tray for you");
+    shell.make_fail("create_tray", "no tray for you");
     auto result = setup_tray(shell);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "no tray for you");
@@ -186,10 +129,10 @@ TEST_F(TrayTest, OnlyALeftReleaseOnTheIconTogglesTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.event.kind) << " button "
                                         << int(c.event.button) << " state " << int(c.event.state));
-        window.calls.clear();
-        window.visible = true;
+        reset(true, false);
         handle_tray_click(shell, c.event);
         EXPECT_EQ(window.calls, (c.toggles ? Calls{"is_visible", "hide"} : Calls{}));
+        EXPECT_EQ(window.visible, !c.toggles);
     }
 }
 
@@ -198,35 +141,42 @@ TEST_F(TrayTest, OnlyALeftReleaseOnTheIconTogglesTheWindow) {
 TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
     struct Case {
         const char* name;
-        Result<bool> visible;
-        std::set<std::string> failing;
+        bool visible;
+        std::vector<const char*> failing;
         Calls expected;
     };
     const Case cases[] = {
         {"visible", true, {}, {"is_visible", "hide"}},
         {"visible, hide fails", true, {"hide"}, {"is_visible", "hide"}},
         {"hidden", false, {}, {"is_visible", "show", "set_focus"}},
-        {"query fails: counts as hidden", fail("gone"), {}, {"is_visible", "show", "set_focus"}},
+        {"query fails: counts as hidden", true, {"is_visible"}, {"is_visible", "show", "set_focus"}},
         {"show fails: focus all the same", false, {"show"}, {"is_visible", "show", "set_focus"}},
-        {"show and focus fail", fail("gone"), {"show", "set_focus"},
+        {"everything fails", true, {"is_visible", "show", "set_focus"},
          {"is_visible", "show", "set_focus"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Both ways in do the same thing.
+        // The icon and the menu item do the same thing.
         for (bool from_menu : {false, true}) {
-            window.calls.clear();
-            window.visible = c.visible;
-            window.failing = c.failing;
+            reset(c.visible, false);
+            for (const char* op : c.failing) window.make_fail(op);
             if (from_menu) {
                 handle_menu_choice(shell, "show_hide");
             } else {
-                handle_tray_click(shell, {TrayEvent::Kind::click, MouseButton::left,
-                                          ButtonState::up});
+                handle_tray_click(shell, left_release);
             }
             EXPECT_EQ(window.calls, c.expected) << (from_menu ? "menu" : "click");
         }
     }
+}
+
+TEST_F(TrayTest, AMinimizedWindowCountsAsVisibleAndIsNotRestored) {
+    reset(true, false);
+    window.minimized = true;
+    handle_tray_click(shell, left_release);
+    handle_tray_click(shell, left_release);
+    EXPECT_EQ(window.calls, (Calls{"is_visible", "hide", "is_visible", "show", "set_focus"}));
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "minimize"), 0);
 }
 
 // --- handle_menu_choice -----------------------------------------------------------
@@ -234,36 +184,51 @@ TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
 TEST_F(TrayTest, AlwaysOnTopSwitchesToTheOppositeOfTheWindowsAnswer) {
     struct Case {
         const char* name;
-        Result<bool> on_top;
-        bool set_fails;
+        bool on_top;
+        const char* failing;
         std::string expected_set;
+        bool on_top_after;
     };
     const Case cases[] = {
-        {"on top", true, false, "set_always_on_top(false)"},
-        {"not on top", false, false, "set_always_on_top(true)"},
-        {"query fails: counts as not on top", fail("gone"), false, "set_always_on_top(true)"},
-        {"set fails: ignored", false, true, "set_always_on_top(true)"},
+        {"on top", true, nullptr, "set_always_on_top(false)", false},
+        {"not on top", false, nullptr, "set_always_on_top(true)", true},
+        {"query fails: counts as not on top", true, "is_always_on_top",
+         "set_always_on_top(true)", true},
+        {"set fails: ignored", false, "set_always_on_top", "set_always_on_top(true)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window.calls.clear();
-        window.on_top = c.on_top;
-        window.visible = false;  // a hidden window is changed too
-        window.failing = c.set_fails ? std::set<std::string>{c.expected_set} : std::set<std::string>{};
+        reset(false, c.on_top);  // a hidden window is changed too
+        if (c.failing) window.make_fail(c.failing);
         handle_menu_choice(shell, "always_on_top");
         EXPECT_EQ(window.calls, (Calls{"is_always_on_top", c.expected_set}));
+        EXPECT_EQ(window.always_on_top, c.on_top_after);
+        EXPECT_FALSE(window.visible);
+    }
+}
+
+TEST_F(TrayTest, ChoosingTwiceRestoresTheFirstState) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "starting shown and on top" : "starting hidden and not on top");
+        reset(first, first);
+        for (std::string_view id : {"always_on_top", "show_hide"}) {
+            handle_menu_choice(shell, id);
+            handle_menu_choice(shell, id);
+        }
+        EXPECT_EQ(window.visible, first);
+        EXPECT_EQ(window.always_on_top, first);
     }
 }
 
 TEST_F(TrayTest, QuitEndsTheProcessWithStatusZeroWhateverTheWindow) {
     for (bool with_window : {true, false}) {
         SCOPED_TRACE(with_window ? "with window" : "without window");
-        if (!with_window) shell.windows.clear();
-        window.calls.clear();
+        if (!with_window) shell.make_fail("find_window");
+        reset(false, false);
         try {
             handle_menu_choice(shell, "quit");
             FAIL() << "quit returned";
-        } catch (const Exited& exited) {
+        } catch (const ShellExited& exited) {
             EXPECT_EQ(exited.status, 0);
         }
         EXPECT_TRUE(window.calls.empty());
@@ -274,49 +239,37 @@ TEST_F(TrayTest, UnknownMenuIdsDoNothing) {
     for (std::string_view id : {"", "Quit", "QUIT", "quit ", "show-hide", "Show/Hide",
                                 "always_on_top\n", "exit"}) {
         SCOPED_TRACE(std::string(id));
-        window.calls.clear();
-        shell.lookups.clear();
+        reset(true, true);
+        shell.calls.clear();
         EXPECT_NO_THROW(handle_menu_choice(shell, id));
         EXPECT_TRUE(window.calls.empty());
-        EXPECT_TRUE(shell.lookups.empty());
+        EXPECT_TRUE(shell.calls.empty());
     }
 }
 
 TEST_F(TrayTest, WithoutAWindowMainClicksAndChoicesDoNothing) {
-    RecordingWindow other;
-    shell.windows.clear();
-    shell.windows.emplace("settings", &other);
+    FakeShell other_shell;
+    FakeWindow& settings = other_shell.add_window("settings");
 
-    handle_tray_click(shell, {TrayEvent::Kind::click, MouseButton::left, ButtonState::up});
-    handle_menu_choice(shell, "show_hide");
-    handle_menu_choice(shell, "always_on_top");
+    handle_tray_click(other_shell, left_release);
+    handle_menu_choice(other_shell, "show_hide");
+    handle_menu_choice(other_shell, "always_on_top");
 
-    EXPECT_EQ(shell.lookups, (Calls{"main", "main", "main"}));
-    EXPECT_TRUE(other.calls.empty());
+    EXPECT_EQ(other_shell.calls, (Calls{"find_window main", "find_window main",
+                                        "find_window main"}));
+    EXPECT_TRUE(settings.calls.empty());
 }
 
 TEST_F(TrayTest, TheWindowIsLookedUpAfreshForEveryAction) {
-    RecordingWindow replacement;
-    handle_tray_click(shell, {TrayEvent::Kind::click, MouseButton::left, ButtonState::up});
-    shell.windows["main"] = &replacement;
+    reset(false, false);
+    shell.make_fail("find_window");  // the window is gone for a while
+    handle_tray_click(shell, left_release);
     handle_menu_choice(shell, "show_hide");
+    EXPECT_TRUE(window.calls.empty());
 
+    shell.make_succeed("find_window");
+    handle_menu_choice(shell, "show_hide");
     EXPECT_EQ(window.calls, (Calls{"is_visible", "show", "set_focus"}));
-    EXPECT_EQ(replacement.calls, (Calls{"is_visible", "show", "set_focus"}));
-}
-
-TEST_F(TrayTest, ChoosingTwiceRestoresTheFirstState) {
-    for (bool first : {true, false}) {
-        SCOPED_TRACE(first ? "starting shown and on top" : "starting hidden and not on top");
-        window.visible = first;
-        window.on_top = first;
-        for (std::string_view id : {"always_on_top", "show_hide"}) {
-            handle_menu_choice(shell, id);
-            handle_menu_choice(shell, id);
-        }
-        EXPECT_EQ(window.visible, first);
-        EXPECT_EQ(window.on_top, first);
-    }
 }
 
 }  // namespace
