@@ -1,11 +1,9 @@
 #include "lib/run_host.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/assets.hpp"
 #include "core/permissions.hpp"
-#include "core/platform.hpp"
 #include "lib/tray.hpp"
 
 namespace tz {
@@ -33,11 +31,6 @@ int run_host_on(ShellBackend& backend) {
         return 101;
     }
     return 0;
-}
-
-void run_host() {
-    auto backend = make_platform_shell();
-    std::exit(run_host_on(*backend));
 }
 
 }  // namespace tz
