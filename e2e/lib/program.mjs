@@ -45,7 +45,8 @@ export class Program {
   invoke(cmd, args, options) {
     return this.session.executeAsync(`
       const [cmd, args, done] = arguments;
-      window.__tzHost.invoke(cmd, args).then(
+      // no arguments at all, as the page sends operations that take none
+      (args === null ? window.__tzHost.invoke(cmd) : window.__tzHost.invoke(cmd, args)).then(
         (value) => done({ ok: true, value: value === undefined ? null : value }),
         (error) => done({ ok: false, isError: error instanceof Error, message: String(error && error.message) }));
     `, [cmd, args ?? null], options);
@@ -90,12 +91,16 @@ export class Program {
     return this.execute('localStorage.setItem(arguments[0], arguments[1]);', [key, value]);
   }
 
-  // Ends the program and everything it started; the data folder stays for the next start.
+  // Ends the program, lets WebKit's helpers finish on their own (the network process commits
+  // local storage), then ends whatever is left of the group. The data folder stays.
   async stop() {
     if (this.session) await this.session.delete({ timeout: 2000 });
     if (isAlive(this.pid)) process.kill(this.pid, 'SIGTERM');
     await waitUntil(() => !isAlive(this.pid), { timeout: 5000, what: 'the program to end' })
       .catch(() => process.kill(this.pid, 'SIGKILL'));
+    const leader = this.child.pid;
+    await waitUntil(() => groupMembers(leader).every((pid) => pid === leader), { timeout: 3000, what: 'helpers to end' })
+      .catch(() => {});
     await this.child.stop();
     this.bed.children = this.bed.children.filter((child) => child !== this.child);
   }
@@ -162,4 +167,3 @@ export async function clearProfile(bed) {
   fs.rmSync(dataFolder(bed), { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
-export { groupMembers };

@@ -78,6 +78,13 @@ export class Session {
     return this.command('POST', '/execute/async', { script, args }, options);
   }
 
+  // runs a script that returns one element, as an Element to click or type into
+  async executeElement(script, args = []) {
+    const value = await this.execute(script, args);
+    if (!value || !value[ELEMENT]) throw new Error(`the script found no element: ${script}`);
+    return new Element(this, value[ELEMENT]);
+  }
+
   async find(selector) {
     const value = await this.command('POST', '/element', { using: 'css selector', value: selector });
     return new Element(this, value[ELEMENT]);

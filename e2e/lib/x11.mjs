@@ -112,3 +112,17 @@ export async function screenPixel(bed, x, y) {
 export async function screenshot(bed, file) {
   await bed.run('import', ['-window', 'root', file]);
 }
+
+// With TZ_E2E_SHOTS set to a folder, tests leave screenshots of the bed there.
+export async function keepScreenshot(bed, name) {
+  const folder = process.env.TZ_E2E_SHOTS;
+  if (!folder) return;
+  const fs = await import('node:fs');
+  fs.mkdirSync(folder, { recursive: true });
+  await screenshot(bed, `${folder}/${name}.png`);
+}
+
+// Whether two [r, g, b] pixels differ by at most tolerance in every channel.
+export function pixelsClose(actual, expected, tolerance) {
+  return actual.every((value, i) => Math.abs(value - expected[i]) <= tolerance);
+}

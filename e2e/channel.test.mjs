@@ -1,0 +1,212 @@
+// The page-to-host request channel: what the host grants and refuses, the request key, the
+// start-at-login entry, the link opener, and the drag-region script, each driven from the page
+// and judged from outside (X properties, files, the stand-in browser).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
+import { installStandinBrowser } from './lib/standin_browser.mjs';
+import { click, drag, isAbove, isMaximized, property } from './lib/x11.mjs';
+
+describe('the request channel', () => {
+  let bed;
+  let program;
+  let browser;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    browser = installStandinBrowser(bed);
+    program = await startDriven(bed);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  const windowSnapshot = async () => ({
+    ...(await program.windowInfo()),
+    frame: await property(bed, program.xid, '_NET_FRAME_EXTENTS'),
+    above: await isAbove(bed, program.xid),
+  });
+
+  test('operations outside the permission set are refused by name and change nothing', async () => {
+    const before = await windowSnapshot();
+    const refused = [
+      ['window.close', { label: 'main' }],
+      ['window.set_size', { label: 'main', value: { width: 120, height: 90 } }],
+      ['window.set_decorations', { label: 'main', value: true }],
+      ['window.destroy', { label: 'main' }],
+      ['shell.execute', { program: 'sh' }],
+    ];
+    for (const [cmd, args] of refused) {
+      assert.deepEqual(await program.invoke(cmd, args),
+        { ok: false, isError: true, message: `Command ${cmd} not allowed by ACL` }, cmd);
+    }
+    await sleep(300);
+    assert.deepEqual(await windowSnapshot(), before);
+    assert.ok(program.alive());
+  });
+
+  test('the application reads answer with its identity', async () => {
+    const reads = {};
+    for (const cmd of ['app.name', 'app.version', 'app.identifier', 'app.shell_version']) {
+      const answer = await program.invoke(cmd);
+      assert.equal(answer.ok, true, `${cmd}: ${answer.message}`);
+      reads[cmd] = answer.value;
+    }
+    assert.equal(reads['app.name'], 'tzolvan-clock');
+    assert.equal(reads['app.version'], '0.1.0');
+    assert.equal(reads['app.identifier'], 'com.tzolvan.clock');
+    assert.match(reads['app.shell_version'], /\d+\.\d+/);
+  });
+
+  test('a request with a wrong key gets no answer, is not carried out, and is logged without keys', async () => {
+    const logged = program.stderr().length;
+    const fakeKey = 'a1b2c3d4e5f60718293a4b5c6d7e8f90';
+    const outcome = await program.session.executeAsync(`
+      const [key, done] = arguments;
+      const message = JSON.stringify({ key, cmd: 'window.hide', args: { label: 'main' } });
+      let answer;
+      try {
+        answer = Promise.resolve(window.webkit.messageHandlers.tzHost.postMessage(message));
+      } catch (error) {
+        done({ answered: true, thrown: String(error) });
+        return;
+      }
+      Promise.race([
+        answer.then((value) => ({ answered: true, value: String(value) }), (error) => ({ answered: true, error: String(error) })),
+        new Promise((resolve) => setTimeout(() => resolve({ answered: false }), 1000)),
+      ]).then(done);
+    `, [fakeKey]);
+    assert.deepEqual(outcome, { answered: false });
+    assert.equal((await program.windowInfo()).mapState, 'IsViewable', 'the window was not hidden');
+
+    await sleep(200);
+    const lines = program.stderr().slice(logged).split('\n').filter((line) => line.trim() !== '');
+    assert.equal(lines.length, 1, `one line on stderr: ${JSON.stringify(lines)}`);
+    assert.doesNotMatch(lines[0], /[0-9a-f]{32}/i, 'the line shows no key');
+    assert.ok(!lines[0].includes(fakeKey));
+    // the channel still serves requests that carry the right key
+    assert.deepEqual(await program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: true });
+  });
+
+  test('set_always_on_top switches _NET_WM_STATE_ABOVE off and on', async () => {
+    for (const value of [false, true]) {
+      assert.deepEqual(await program.invoke('window.set_always_on_top', { label: 'main', value }), { ok: true, value: null });
+      await waitUntil(async () => (await isAbove(bed, program.xid)) === value, { what: `_NET_WM_STATE_ABOVE ${value}` });
+      assert.deepEqual(await program.invoke('window.is_always_on_top', { label: 'main' }), { ok: true, value });
+    }
+  });
+
+  test('start at login: enable writes the autostart entry, is_enabled follows, disable removes it', async () => {
+    const entry = path.join(bed.dirs.config, 'autostart', 'tzolvan-clock.desktop');
+    const enabled = async () => (await program.invoke('autostart.is_enabled')).value;
+    assert.equal(fs.existsSync(entry), false);
+    assert.equal(await enabled(), false);
+
+    assert.deepEqual(await program.invoke('autostart.enable'), { ok: true, value: null });
+    const text = fs.readFileSync(entry, 'utf8');
+    assert.match(text, /^\[Desktop Entry\]$/m);
+    assert.match(text, /^Type=Application$/m);
+    const exec = /^Exec=("?)(.+)\1 --minimized$/m.exec(text);
+    assert.ok(exec, `an Exec line with --minimized in\n${text}`);
+    assert.equal(exec[2], fs.realpathSync(automationPath));
+    assert.equal(await enabled(), true);
+
+    assert.deepEqual(await program.invoke('autostart.disable'), { ok: true, value: null });
+    assert.equal(fs.existsSync(entry), false);
+    assert.equal(await enabled(), false);
+  });
+
+  test('the opener refuses addresses outside its scope and hands web addresses to the browser', async () => {
+    const seen = browser.opened().length;
+    for (const url of ['file:///etc/passwd', 'ftp://example.com/file', 'javascript:alert(1)', 'tzolvan://localhost/']) {
+      assert.deepEqual(await program.invoke('opener.open_url', { url }),
+        { ok: false, isError: true, message: `Not allowed to open url ${url}` }, url);
+    }
+    assert.deepEqual(await program.invoke('opener.open_url', { url: 'https://example.com/direct?a=1' }), { ok: true, value: null });
+    await waitUntil(() => browser.opened().length > seen, { what: 'the stand-in browser to be started' });
+    await sleep(300);
+    assert.deepEqual(browser.opened().slice(seen), ['https://example.com/direct?a=1']);
+  });
+
+  test('a click on a link with target _blank opens the browser and the page stays', async () => {
+    const seen = browser.opened().length;
+    const before = await program.execute(`
+      window.__e2ePage = 'still here';
+      const link = document.createElement('a');
+      link.id = 'e2e-link';
+      link.href = 'https://example.com/from-link';
+      link.target = '_blank';
+      link.textContent = 'a link';
+      link.style.cssText = 'position:fixed;left:100px;top:80px;z-index:2147483647;background:#fff;color:#000';
+      document.body.append(link);
+      return location.href;
+    `);
+    await (await program.session.find('#e2e-link')).click();
+    await waitUntil(() => browser.opened().length > seen, { what: 'the stand-in browser to get the link' });
+    assert.deepEqual(browser.opened().slice(seen), ['https://example.com/from-link']);
+    assert.deepEqual(await program.execute('return [location.href, window.__e2ePage]'), [before, 'still here']);
+    await program.execute("document.getElementById('e2e-link').remove()");
+  });
+
+  describe('drag regions, with the real pointer', () => {
+    before(async () => {
+      // a marked element over the whole window, with an unmarked child
+      await program.execute(`
+        const region = document.createElement('div');
+        region.id = 'e2e-drag';
+        region.setAttribute('data-drag-region', '');
+        region.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgba(0,0,0,0.01)';
+        const child = document.createElement('div');
+        child.id = 'e2e-drag-child';
+        child.style.cssText = 'position:absolute;left:20px;top:40px;width:80px;height:80px';
+        region.append(child);
+        document.body.append(region);
+      `);
+    });
+    after(async () => {
+      await program?.execute("document.getElementById('e2e-drag')?.remove()").catch(() => {});
+    });
+
+    const cases = [
+      { name: 'a left-button drag on a marked element moves the window', target: '#e2e-drag', at: [0.8, 0.8], button: 1, moves: true },
+      { name: 'a left-button drag that starts on its unmarked child does not', target: '#e2e-drag-child', at: [0.5, 0.5], button: 1, moves: false },
+      { name: 'a right-button drag on the marked element does not', target: '#e2e-drag', at: [0.8, 0.8], button: 3, moves: false },
+    ];
+    for (const { name, target, at, button, moves } of cases) {
+      test(name, async () => {
+        const start = await program.windowInfo();
+        const point = await program.screenPoint(target, ...at);
+        await drag(bed, point.x, point.y, { button, steps: 6, dx: 12, dy: 7 });
+        await sleep(200);
+        const end = await program.windowInfo();
+        if (moves) {
+          assert.ok(end.x - start.x > 36 && end.y - start.y > 20,
+            `moved with the pointer: from ${start.x},${start.y} to ${end.x},${end.y}`);
+        } else {
+          assert.deepEqual([end.x, end.y], [start.x, start.y]);
+        }
+        assert.deepEqual([end.width, end.height], [350, 180]);
+        assert.equal(end.mapState, 'IsViewable');
+      });
+    }
+
+    test('a double click on the marked element maximizes the window and another restores it', async () => {
+      for (const maximized of [true, false]) {
+        const point = await program.screenPoint('#e2e-drag', 0.8, 0.8);
+        await click(bed, point.x, point.y, { repeat: 2 });
+        await waitUntil(async () => (await isMaximized(bed, program.xid)) === maximized,
+          { what: maximized ? 'the window to maximize' : 'the window to restore' });
+      }
+      await waitUntil(async () => {
+        const { width, height } = await program.windowInfo();
+        return width === 350 && height === 180;
+      }, { what: 'the window to get its size back' });
+    });
+  });
+});

@@ -1,0 +1,146 @@
+// The clock page as the user sees it: zones and ticking time, the title bar that fades in
+// under the pointer, its buttons, moving the widget by its background, and the footer link.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { clickTitleButton, computed, hover, leave, localZoneKey, row, waitForClock, waitForPaint } from './lib/clock_page.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven, windowTitle } from './lib/program.mjs';
+import { installStandinBrowser } from './lib/standin_browser.mjs';
+import { drag, findWindows, keepScreenshot, netWmState, wmState } from './lib/x11.mjs';
+
+// What en-US formatting gives for an instant in a zone, as the page formats it.
+function expectedReading(instant, timeZone) {
+  const time = new Intl.DateTimeFormat('en-US', { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone }).format(instant);
+  const date = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric', timeZone }).format(instant);
+  const badge = new Intl.DateTimeFormat('en-US', { timeZoneName: 'short', timeZone }).formatToParts(instant)
+    .find((part) => part.type === 'timeZoneName').value;
+  return { time, date, badge };
+}
+
+// The row read now matches the reading of one of the last few seconds.
+function assertShowsNow(shown, timeZone) {
+  const now = Date.now();
+  const candidates = [0, 1, 2, 3].map((back) => expectedReading(new Date(now - back * 1000), timeZone));
+  assert.ok(candidates.some((reading) => reading.time === shown.time && reading.date === shown.date),
+    `${timeZone}: shows ${shown.time} ${shown.date}, expected about ${candidates[0].time} ${candidates[0].date}`);
+  assert.equal(shown.badge, candidates[0].badge, `${timeZone} abbreviation`);
+}
+
+describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
+  let bed;
+  let program;
+  let browser;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    browser = installStandinBrowser(bed);
+    program = await startDriven(bed, { env: { TZ: 'Asia/Tokyo' } });
+    await waitForClock(program);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('LOCAL shows the system zone, stored at once; WORKING shows Europe/Berlin; both tell the time', async () => {
+    const local = await row(program, 'LOCAL');
+    assert.equal(await program.localStorageGet(localZoneKey), 'Asia/Tokyo');
+    assert.equal(local.zone, '(Asia/Tokyo)');
+    assertShowsNow(local, 'Asia/Tokyo');
+    const working = await row(program, 'WORKING');
+    assert.equal(working.zone, '(Europe/Berlin)');
+    assertShowsNow(working, 'Europe/Berlin');
+    await waitForPaint(program);
+    await keepScreenshot(bed, 'clock-tokyo');
+  });
+
+  test('the seconds tick, and both rows show the same instant', async () => {
+    const first = (await row(program, 'LOCAL')).time;
+    await waitUntil(async () => (await row(program, 'LOCAL')).time !== first, { timeout: 2000, interval: 100, what: 'the next second' });
+    for (let i = 0; i < 3; i++) {
+      const [local, working] = await program.execute(`
+        return [...document.querySelectorAll('.clock-display .clock-row .time')].map((e) => e.textContent);
+      `);
+      // whole-hour zones: minutes and seconds agree when both come from one instant
+      assert.equal(local.slice(3), working.slice(3));
+      await sleep(400);
+    }
+  });
+
+  test('the title and buttons show only while the pointer is over the widget', async () => {
+    await leave(program);
+    const shown = async () => ({
+      title: await computed(program, '.titlebar .title', 'opacity'),
+      controls: await computed(program, '.titlebar .controls', 'opacity'),
+      clicks: await computed(program, '.titlebar .controls', 'pointer-events'),
+    });
+    await waitUntil(async () => (await shown()).title === '0', { what: 'the title to fade out' });
+    assert.deepEqual(await shown(), { title: '0', controls: '0', clicks: 'none' });
+    assert.equal(await program.textOf('.titlebar .title'), 'Tzolvan Clock');
+
+    await hover(program);
+    await waitUntil(async () => (await shown()).title === '1', { what: 'the title to fade in' });
+    assert.deepEqual(await shown(), { title: '1', controls: '1', clicks: 'auto' });
+
+    await leave(program);
+    await waitUntil(async () => (await shown()).controls === '0', { what: 'the controls to fade out' });
+    assert.deepEqual(await shown(), { title: '0', controls: '0', clicks: 'none' });
+  });
+
+  test('dragging from the gap between the rows moves the widget; dragging across the time selects it', async () => {
+    const gap = await program.execute(`
+      const [first, second] = document.querySelectorAll('.clock-display .clock-row');
+      const a = first.getBoundingClientRect(), b = second.getBoundingClientRect();
+      const x = a.left + a.width / 2, y = (a.bottom + b.top) / 2;
+      return { x, y, under: document.elementFromPoint(x, y).className };
+    `);
+    assert.match(gap.under, /clock-display/, 'the gap is the display\'s own background');
+    const start = await program.windowInfo();
+    await drag(bed, Math.round(start.x + gap.x), Math.round(start.y + gap.y));
+    const moved = await program.windowInfo();
+    assert.ok(moved.x - start.x > 36 && moved.y - start.y > 20, `moved: ${start.x},${start.y} -> ${moved.x},${moved.y}`);
+
+    await program.execute('getSelection().removeAllRanges()');
+    const time = await program.screenPoint('.clock-row .time', 0.05, 0.5);
+    await drag(bed, time.x, time.y, { steps: 5, dx: 20, dy: 0 });
+    const after = await program.windowInfo();
+    assert.deepEqual([after.x, after.y], [moved.x, moved.y], 'the widget stays put');
+    assert.match(await program.execute('return getSelection().toString()'), /\d\d/, 'the time text is selected');
+    await program.execute('getSelection().removeAllRanges()');
+  });
+
+  test('the footer link opens in the browser and the widget stays on its page', async () => {
+    const seen = browser.opened().length;
+    const href = await program.execute("return document.querySelector('.footer .footer-link').href");
+    const page = await program.execute('return location.href');
+    assert.match(href, /^https:\/\//);
+    await (await program.session.find('.footer .footer-link')).click();
+    await waitUntil(() => browser.opened().length > seen, { what: 'the stand-in browser to get the link' });
+    assert.deepEqual(browser.opened().slice(seen), [href]);
+    assert.equal(await program.execute('return location.href'), page);
+    assert.ok((await row(program, 'LOCAL')).time);
+  });
+
+  // minimize and close last: they take the window away from the driver's view
+  test('the minimize button iconifies the window', async () => {
+    await clickTitleButton(program, 'minimize');
+    await waitUntil(async () => (await netWmState(bed, program.xid)).includes('_NET_WM_STATE_HIDDEN'),
+      { what: '_NET_WM_STATE_HIDDEN' });
+    assert.equal(await wmState(bed, program.xid), 'Iconic');
+    assert.ok(program.alive());
+    // back for the next test, as a task bar would
+    await bed.run('wmctrl', ['-i', '-a', `0x${program.xid.toString(16)}`]);
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsViewable', { what: 'the window to come back' });
+  });
+
+  test('the close button hides the window and the program runs on', async () => {
+    await clickTitleButton(program, 'close');
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsUnMapped', { what: 'the window to hide' });
+    assert.deepEqual(await findWindows(bed, windowTitle, { pid: program.pid, onlyVisible: true }), []);
+    await sleep(500);
+    assert.ok(program.alive());
+  });
+});

@@ -1,0 +1,135 @@
+// The clock page as a user meets it: rows, title bar, settings panel. Title-bar buttons are
+// clicked with the real pointer (they only take pointer events while it is over the widget).
+import { sleep, waitUntil } from './processes.mjs';
+import { click, pixelsClose, pointerTo, screenPixel } from './x11.mjs';
+
+export const settingsKey = 'tzolvan-clock-settings';
+export const localZoneKey = 'tzolvan-clock-local-tz';
+
+export const defaultBackground = 'rgba(15, 15, 25, 0.85)';
+
+// The texts of one clock row ("LOCAL" or "WORKING"), read from the markup.
+export function row(program, label) {
+  return program.execute(`
+    for (const row of document.querySelectorAll('.clock-display .clock-row')) {
+      if (row.querySelector('.label')?.textContent !== arguments[0]) continue;
+      const text = (cls) => row.querySelector('.' + cls)?.textContent ?? null;
+      return { zone: text('tz-name'), time: text('time'), badge: text('tz-badge'), date: text('date') };
+    }
+    return null;
+  `, [label]);
+}
+
+export async function waitForClock(program) {
+  return waitUntil(async () => {
+    const local = await row(program, 'LOCAL');
+    return local && /^\d\d:\d\d:\d\d$/.test(local.time) ? local : null;
+  }, { timeout: 15000, what: 'the clock rows to show a time' });
+}
+
+// The desktop colour beside the widget, and a point of the widget's own background (the
+// display's padding, left of the rows).
+export async function backgroundProbe(program) {
+  const win = await program.windowInfo();
+  return {
+    desktop: await screenPixel(program.bed, win.x > 500 ? 5 : 1018, 762),
+    point: { x: win.x + 3, y: win.y + win.height - 30 },
+  };
+}
+
+// The first frame reaches the screen a while after the page has rendered: wait for it.
+export async function waitForPaint(program) {
+  const { desktop, point } = await backgroundProbe(program);
+  await waitUntil(async () => !pixelsClose(await screenPixel(program.bed, point.x, point.y), desktop, 2),
+    { timeout: 15000, interval: 100, what: 'the widget to be drawn on the screen' });
+}
+
+export function storedSettings(program) {
+  return program.localStorageGet(settingsKey).then((text) => (text === null ? null : JSON.parse(text)));
+}
+
+export function rootProperty(program, name) {
+  return program.execute('return document.documentElement.style.getPropertyValue(arguments[0]).trim();', [name]);
+}
+
+export function computed(program, selector, property) {
+  return program.execute(`
+    const e = document.querySelector(arguments[0]);
+    return e ? getComputedStyle(e).getPropertyValue(arguments[1]) : null;
+  `, [selector, property]);
+}
+
+// Pointer over the widget's clock area: the title bar's controls fade in and take clicks.
+export async function hover(program) {
+  const point = await program.screenPoint('.clock-display', 0.5, 0.6);
+  await pointerTo(program.bed, point.x, point.y);
+  await waitUntil(async () => (await computed(program, '.titlebar .controls', 'opacity')) === '1',
+    { timeout: 5000, what: 'the title bar controls to show' });
+}
+
+// Pointer far away from the widget.
+export async function leave(program) {
+  const win = await program.windowInfo();
+  const x = win.x > 400 ? 5 : 1010;
+  await pointerTo(program.bed, x, 750);
+}
+
+// "settings", "minimize" or "close", clicked with the real pointer after hovering.
+export async function clickTitleButton(program, name) {
+  await hover(program);
+  const point = await program.screenPoint(`.titlebar .control-btn.${name}`);
+  await click(program.bed, point.x, point.y);
+  await sleep(100);
+}
+
+export async function openSettings(program) {
+  await clickTitleButton(program, 'settings');
+  await program.waitForSelector('.settings-panel', 'the settings panel to open');
+}
+
+// An element inside the settings section titled title ("Working Timezone" ...).
+function inSection(program, title, selector) {
+  return program.session.executeElement(`
+    for (const setting of document.querySelectorAll('.settings-panel .setting')) {
+      if (setting.querySelector('.label')?.textContent === arguments[0]) return setting.querySelector(arguments[1]);
+    }
+    return null;
+  `, [title, selector]);
+}
+
+// Opens the picker of a section, types the search text and clicks the option of that zone.
+export async function pickZone(program, title, search, zone) {
+  await (await inSection(program, title, '.timezone-select .selected')).click();
+  const searchBox = await waitUntil(() => inSection(program, title, '.dropdown .search').catch(() => null),
+    { timeout: 5000, what: 'the picker to open' });
+  await searchBox.sendKeys(search);
+  const option = await waitUntil(() => program.session.executeElement(`
+    for (const setting of document.querySelectorAll('.settings-panel .setting')) {
+      if (setting.querySelector('.label')?.textContent !== arguments[0]) continue;
+      for (const option of setting.querySelectorAll('.option')) {
+        if (option.querySelector('.tz-name')?.textContent === arguments[1]) return option;
+      }
+    }
+    return null;
+  `, [title, zone]).catch(() => null), { timeout: 5000, what: `the option ${zone}` });
+  await option.click();
+}
+
+// The checkbox whose label reads text ("Always on Top", "Start with Windows").
+export function checkbox(program, text) {
+  return program.session.executeElement(`
+    for (const label of document.querySelectorAll('.settings-panel .setting.checkbox label')) {
+      if (label.querySelector('span')?.textContent === arguments[0]) return label.querySelector('input');
+    }
+    return null;
+  `, [text]);
+}
+
+// Moves a range input to value the way a user's drag does: value set, then an input event.
+export function slide(program, selector, value) {
+  return program.execute(`
+    const slider = document.querySelector(arguments[0]);
+    slider.value = String(arguments[1]);
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+  `, [selector, value]);
+}
