@@ -1,5 +1,6 @@
 // Answering the web view's requests from the asset bundle.
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 #include <map>
 #include <ostream>
@@ -78,7 +79,27 @@ struct RequestCase {
     std::string content_type;
 };
 
-void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.address; }
+// Test names show the address with the origin shortened and every other character that CTest
+// or a shell would take for syntax percent-escaped.
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    std::string_view address = c.address;
+    const std::string_view rest = address.starts_with(page_origin) ? address.substr(page_origin.size()) : "x";
+    if (rest.empty() || rest.starts_with('/')) {
+        *out << "origin";
+        address.remove_prefix(page_origin.size());
+    } else if (address.empty()) {
+        *out << "empty";
+    }
+    for (const char ch : address) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (std::isalnum(byte) || std::string_view("._/-%").find(ch) != std::string_view::npos) {
+            *out << ch;
+        } else {
+            constexpr char hex[] = "0123456789ABCDEF";
+            *out << '%' << hex[byte >> 4] << hex[byte & 15];
+        }
+    }
+}
 
 class AssetRequest : public testing::TestWithParam<RequestCase> {};
 
@@ -156,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Separators, AssetRequest,
     testing::Values(
         RequestCase{"tzolvan://localhost/a\\b.css", "/a/b.css", "text/css"},
-        RequestCase{"tzolvan://localhost/a%5Cb.css", "/a/b.css", "text/css"},
+        RequestCase{"tzolvan://localhost/a%5cb.css", "/a/b.css", "text/css"},
         RequestCase{"tzolvan://localhost/a//b.css", "/a/b.css", "text/css"},
         RequestCase{"tzolvan://localhost/./a/./b.css", "/a/b.css", "text/css"},
         // ".." climbs nowhere: no entry has such a segment.
