@@ -60,8 +60,8 @@ export class Bed {
   }
 
   // Starts a process of the test inside the bed; the bed ends it at stop() if it still runs.
-  spawn(name, cmd, args, { env = {}, extraFds = 0, replaceEnv } = {}) {
-    const child = startChild(name, cmd, args, { env: replaceEnv ?? this.env(env), cwd: this.dirs.home, extraFds });
+  spawn(name, cmd, args, { env = {}, extraFds = 0, replaceEnv, stdin } = {}) {
+    const child = startChild(name, cmd, args, { env: replaceEnv ?? this.env(env), cwd: this.dirs.home, extraFds, stdin });
     this.children.push(child);
     return child;
   }

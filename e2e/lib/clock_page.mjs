@@ -125,11 +125,25 @@ export function checkbox(program, text) {
   `, [text]);
 }
 
-// Moves a range input to value the way a user's drag does: value set, then an input event.
-export function slide(program, selector, value) {
+// Moves the slider of the section whose title starts with titleStart to value, the way a
+// user's drag does: the value changes, then an input event.
+export function slide(program, titleStart, value) {
   return program.execute(`
-    const slider = document.querySelector(arguments[0]);
-    slider.value = String(arguments[1]);
-    slider.dispatchEvent(new Event('input', { bubbles: true }));
-  `, [selector, value]);
+    for (const setting of document.querySelectorAll('.settings-panel .setting')) {
+      if (!setting.querySelector('.label')?.textContent.startsWith(arguments[0])) continue;
+      const slider = setting.querySelector('input[type=range]');
+      slider.value = String(arguments[1]);
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+      return slider.value;
+    }
+    throw new Error('no slider under ' + arguments[0]);
+  `, [titleStart, value]);
+}
+
+// The checked state of each checkbox of the panel, by its text.
+export function checkboxStates(program) {
+  return program.execute(`
+    return Object.fromEntries([...document.querySelectorAll('.settings-panel .setting.checkbox label')]
+      .map((label) => [label.querySelector('span')?.textContent, label.querySelector('input').checked]));
+  `);
 }

@@ -1,0 +1,133 @@
+// The settings panel end to end: each control changes the widget, the window or the login
+// entry at once and is stored, a restart brings the stored record back, and stored values
+// that do not fit leave a working widget with its defaults.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import {
+  backgroundProbe, checkbox, checkboxStates, computed, defaultBackground, openSettings, pickZone, rootProperty, row,
+  settingsKey, slide, storedSettings, waitForClock, waitForPaint,
+} from './lib/clock_page.mjs';
+import { waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
+import { isAbove, keepScreenshot, pixelsClose, screenPixel } from './lib/x11.mjs';
+
+const settingTitles = (program) => program.execute(`
+  return [...document.querySelectorAll('.settings-panel .setting > .label')].map((e) => e.textContent);
+`);
+
+describe('the settings panel', () => {
+  let bed;
+  let program;
+  const autostartEntry = () => path.join(bed.dirs.config, 'autostart', 'tzolvan-clock.desktop');
+
+  const restart = async () => {
+    await program.stop();
+    program = await startDriven(bed);
+    await waitForClock(program);
+  };
+
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    program = await startDriven(bed);
+    await waitForClock(program);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('opens over the clock with the defaults, and nothing is stored before a change', async () => {
+    await openSettings(program);
+    assert.deepEqual(await settingTitles(program), [
+      'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
+    ]);
+    assert.deepEqual(await checkboxStates(program), { 'Always on Top': true, 'Start with Windows': false });
+    assert.equal(await program.localStorageGet(settingsKey), null);
+    assert.equal(await rootProperty(program, '--bg-opacity'), '0.85');
+    assert.equal(await rootProperty(program, '--bg-color-rgb'), '15, 15, 25');
+  });
+
+  test('choosing Asia/Tokyo in the Working Timezone picker shows it at once and stores it', async () => {
+    await pickZone(program, 'Working Timezone', 'tok', 'Asia/Tokyo');
+    await waitUntil(async () => (await row(program, 'WORKING')).zone === '(Asia/Tokyo)', { timeout: 2000, what: 'the WORKING row to follow' });
+    const stored = await storedSettings(program);
+    assert.equal(stored.workTz, 'Asia/Tokyo');
+    assert.deepEqual(Object.keys(stored),
+      ['localTz', 'workTz', 'bgOpacity', 'textOpacity', 'alwaysOnTop', 'autostart', 'bgColor', 'textColor']);
+    assert.equal(await program.execute(`
+      return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent)[1];
+    `), 'Asia/Tokyo');
+    assert.equal(await program.execute("return document.querySelectorAll('.settings-panel .dropdown').length"), 0, 'the picker closed');
+  });
+
+  test('the background opacity slider restyles the widget and stores a number', async () => {
+    assert.equal(await slide(program, 'Background Opacity', 60), '60');
+    assert.equal((await storedSettings(program)).bgOpacity, 60);
+    assert.equal(await slide(program, 'Background Opacity', 10), '20', 'the slider stops at 20');
+    assert.equal(await slide(program, 'Background Opacity', 40), '40');
+    assert.equal(await rootProperty(program, '--bg-opacity'), '0.4');
+    assert.equal(await computed(program, '.app-container', 'background-color'), 'rgba(15, 15, 25, 0.4)');
+    assert.ok((await settingTitles(program)).includes('Background Opacity: 40%'));
+    const stored = await storedSettings(program);
+    assert.equal(stored.bgOpacity, 40);
+  });
+
+  test('unticking Always on Top takes the window off the top; ticking puts it back', async () => {
+    for (const wanted of [false, true, false]) {
+      await (await checkbox(program, 'Always on Top')).click();
+      await waitUntil(async () => (await isAbove(bed, program.xid)) === wanted, { what: `_NET_WM_STATE_ABOVE ${wanted}` });
+      assert.equal((await storedSettings(program)).alwaysOnTop, wanted);
+    }
+  });
+
+  test('Start with Windows writes the autostart entry and removes it again', async () => {
+    await (await checkbox(program, 'Start with Windows')).click();
+    await waitUntil(() => fs.existsSync(autostartEntry()), { what: 'the autostart entry' });
+    assert.match(fs.readFileSync(autostartEntry(), 'utf8'), /^Exec=.* --minimized$/m);
+    await waitUntil(async () => (await storedSettings(program)).autostart === true, { what: 'autostart stored' });
+
+    await (await checkbox(program, 'Start with Windows')).click();
+    await waitUntil(() => !fs.existsSync(autostartEntry()), { what: 'the autostart entry to go' });
+    await waitUntil(async () => (await storedSettings(program)).autostart === false, { what: 'autostart stored off' });
+  });
+
+  test('after a restart with the same data folder the stored settings are in effect', async () => {
+    await restart();
+    assert.equal((await row(program, 'WORKING')).zone, '(Asia/Tokyo)');
+    await waitUntil(async () => (await rootProperty(program, '--bg-opacity')) === '0.4', { what: 'the stored opacity' });
+    await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the stored always-on-top off' });
+    await openSettings(program);
+    assert.ok((await settingTitles(program)).includes('Background Opacity: 40%'));
+    assert.equal(await program.execute(`
+      return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent)[1];
+    `), 'Asia/Tokyo');
+  });
+
+  test('stored text that is not JSON: the widget starts with the defaults and keeps the text', async () => {
+    const broken = '{"workTz":"Asia/Tokyo","bgOpacity":40,';
+    await program.localStorageSet(settingsKey, broken);
+    await restart();
+    assert.equal((await row(program, 'WORKING')).zone, '(Europe/Berlin)');
+    await waitUntil(async () => (await rootProperty(program, '--bg-opacity')) === '0.85', { what: 'the default opacity' });
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the default always on top' });
+    assert.equal(await program.localStorageGet(settingsKey), broken);
+  });
+
+  test('a stored background colour that is not #rrggbb still draws the default background', async () => {
+    await program.localStorageSet(settingsKey, '{"bgColor":"red"}');
+    await restart();
+    await waitUntil(async () => (await rootProperty(program, '--bg-opacity')) !== '', { what: 'the settings to apply' });
+    assert.equal(await computed(program, '.app-container', 'background-color'), defaultBackground);
+    await waitForPaint(program);
+    await keepScreenshot(bed, 'settings-bad-colour');
+    const { desktop, point } = await backgroundProbe(program);
+    const expected = [15, 15, 25].map((c, i) => Math.round(0.85 * c + 0.15 * desktop[i]));
+    const shown = await screenPixel(bed, point.x, point.y);
+    assert.ok(pixelsClose(shown, expected, 4), `background ${shown}, expected ${expected}`);
+  });
+});

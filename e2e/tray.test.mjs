@@ -1,0 +1,132 @@
+// The tray icon through its StatusNotifierItem, driven by a scripted watcher on the bed's
+// bus: what it shows, what Activate and the menu do to the window, and that "Quit" ends the
+// program at once without losing what the page stored.
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
+import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
+import { TrayWatcher } from './lib/tray.mjs';
+import { isAbove, wmState } from './lib/x11.mjs';
+
+const mapState = async (program) => (await program.windowInfo()).mapState;
+const waitForMapState = (program, state) =>
+  waitUntil(async () => (await mapState(program)) === state, { what: `the window to be ${state}` });
+
+describe('the tray icon', () => {
+  let bed;
+  let watcher;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(programPath), `${programPath} is not built`);
+    bed = await startBed();
+    watcher = await TrayWatcher.start(bed);
+    program = await startPlain(bed);
+    await watcher.registered();
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('registers an item with the tooltip, a 16 x 16 icon, and a menu for the right button', async () => {
+    const props = await watcher.command('props');
+    assert.equal(props.ToolTip[2], 'Tzolvan Clock');
+    assert.equal(props.ItemIsMenu, false, 'a left click is Activate, not the menu');
+    assert.equal(props.Status, 'Active');
+    assert.match(props.Menu, /^\//);
+    assert.equal(props.IconPixmap.length, 1);
+    const [width, height, data] = props.IconPixmap[0];
+    assert.deepEqual([width, height], [16, 16]);
+    const argb = Buffer.from(data, 'base64');
+    assert.equal(argb.length, 16 * 16 * 4);
+    // ARGB in network byte order: a round icon is clear at the corner and solid in the middle
+    assert.equal(argb[0], 0, 'the corner pixel is transparent');
+    assert.equal(argb[(8 * 16 + 8) * 4], 255, 'the middle pixel is opaque');
+  });
+
+  test('the menu holds Show/Hide, Always on Top and Quit, in that order, all plain and enabled', async () => {
+    const items = await watcher.command('layout');
+    assert.deepEqual(items.map((item) => item.label), ['Show/Hide', 'Always on Top', 'Quit']);
+    for (const item of items) {
+      assert.notEqual(item.type, 'separator');
+      assert.notEqual(item.enabled, false);
+      assert.notEqual(item.visible, false);
+      assert.equal(item['toggle-type'] ?? '', '', `${item.label} carries no check mark`);
+      assert.equal(item['children-display'] ?? '', '', `${item.label} has no submenu`);
+    }
+  });
+
+  for (const [how, command] of [['Activate', 'activate 10 10'], ['Show/Hide', 'click Show/Hide']]) {
+    test(`${how} hides the shown window and shows the hidden one`, async () => {
+      assert.equal(await mapState(program), 'IsViewable');
+      await watcher.command(command);
+      await waitForMapState(program, 'IsUnMapped');
+      await watcher.command(command);
+      await waitForMapState(program, 'IsViewable');
+    });
+  }
+
+  test('a minimized window counts as shown: Activate hides it', async () => {
+    await bed.run('xdotool', ['windowminimize', '--sync', String(program.xid)]);
+    await waitUntil(async () => (await wmState(bed, program.xid)) === 'Iconic', { what: 'the window to iconify' });
+    await watcher.command('activate 0 0');
+    await waitForMapState(program, 'IsUnMapped');
+    await watcher.command('activate 0 0');
+    await waitUntil(async () => (await wmState(bed, program.xid)) !== 'Withdrawn', { what: 'the window to come back' });
+    await bed.run('wmctrl', ['-i', '-a', `0x${program.xid.toString(16)}`]);
+    await waitForMapState(program, 'IsViewable');
+  });
+
+  test('"Always on Top" flips _NET_WM_STATE_ABOVE, and a second time flips it back', async () => {
+    const start = await isAbove(bed, program.xid);
+    await watcher.command('click Always on Top');
+    await waitUntil(async () => (await isAbove(bed, program.xid)) === !start, { what: 'the first flip' });
+    await watcher.command('click Always on Top');
+    await waitUntil(async () => (await isAbove(bed, program.xid)) === start, { what: 'the flip back' });
+  });
+
+  test('"Quit" ends the program with status 0, also while the window is hidden', async () => {
+    await watcher.command('activate 0 0');
+    await waitForMapState(program, 'IsUnMapped');
+    await watcher.command('click Quit', { endsItem: true });
+    const status = await Promise.race([program.child.exit, sleep(10000).then(() => 'still running')]);
+    assert.deepEqual(status, { code: 0, signal: null });
+    await watcher.nextMessage((message) => message.event === 'unregistered', 'the item to leave the bus');
+  });
+});
+
+describe('"Quit" right after the page stores a value', () => {
+  let bed;
+  let watcher;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    watcher = await TrayWatcher.start(bed);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('the value is there at the next start, in every trial', async () => {
+    const key = 'tzolvan-clock-e2e-last-write';
+    let written = null;
+    for (let trial = 0; trial <= 4; trial++) {
+      program = await startDriven(bed);
+      await watcher.registered();
+      assert.equal(await program.localStorageGet(key), written, `trial ${trial}: the value written before Quit`);
+      if (trial === 4) break;
+      written = `trial ${trial} ${crypto.randomUUID()}`;
+      await program.localStorageSet(key, written);
+      await watcher.command('click Quit', { endsItem: true });
+      await waitUntil(() => !program.alive(), { what: 'the program to quit' });
+      await program.stop();
+      program = null;
+    }
+  });
+});
