@@ -1,0 +1,165 @@
+#pragma once
+// A shell and windows that live in memory: they record every call, keep the state a real
+// window would report, and can be told to make any operation or query fail.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/shell.hpp"
+
+namespace tz {
+
+// Operations that answer with an error text instead of doing their work.
+class FailureSwitches {
+public:
+    // From now on `operation` fails with `error`. Operation names are the method names
+    // ("hide", "set_always_on_top", "find_window", "create_tray", ...); for reads, "read"
+    // fails every query and "read <query>" one query.
+    void make_fail(std::string operation, std::string error = {}) {
+        if (error.empty()) error = operation + " failed";
+        failures_.insert_or_assign(std::move(operation), std::move(error));
+    }
+    void make_succeed(std::string_view operation) {
+        if (auto it = failures_.find(operation); it != failures_.end()) failures_.erase(it);
+    }
+    std::optional<std::string> failure(std::string_view operation) const {
+        auto it = failures_.find(operation);
+        if (it == failures_.end()) return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::map<std::string, std::string, std::less<>> failures_;
+};
+
+// Calls are recorded as "hide", "set_always_on_top(true)", "read inner_size", ... whether
+// they succeed or not; a failing call changes no state.
+class FakeWindow final : public Window, public FailureSwitches {
+public:
+    explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+
+    bool visible = true;
+    bool always_on_top = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+    bool dragging = false;
+    // Answers of read() for the queries that no field above stands for.
+    std::map<std::string, nlohmann::json, std::less<>> readings;
+    std::vector<std::string> calls;
+
+    std::string_view label() const override { return label_; }
+
+    Result<bool> is_visible() override { return query("is_visible", visible); }
+    Result<bool> is_always_on_top() override { return query("is_always_on_top", always_on_top); }
+    Result<> hide() override { return change("hide", [&] { visible = false; }); }
+    Result<> show() override {
+        return change("show", [&] {
+            visible = true;
+            minimized = false;
+        });
+    }
+    Result<> set_focus() override { return change("set_focus", [&] { focused = true; }); }
+    Result<> minimize() override { return change("minimize", [&] { minimized = true; }); }
+    Result<> set_always_on_top(bool on_top) override {
+        return change("set_always_on_top", on_top ? "set_always_on_top(true)"
+                                                  : "set_always_on_top(false)",
+                      [&] { always_on_top = on_top; });
+    }
+    Result<> start_dragging() override { return change("start_dragging", [&] { dragging = true; }); }
+    Result<> toggle_maximize() override {
+        return change("toggle_maximize", [&] { maximized = !maximized; });
+    }
+
+    Result<nlohmann::json> read(std::string_view query) override {
+        std::string call = "read " + std::string(query);
+        calls.push_back(call);
+        if (auto error = failure("read")) return tz::fail(*error);
+        if (auto error = failure(call)) return tz::fail(*error);
+        if (query == "is_visible") return visible;
+        if (query == "is_always_on_top") return always_on_top;
+        if (query == "is_minimized") return minimized;
+        if (query == "is_maximized") return maximized;
+        if (query == "is_focused") return focused;
+        if (query == "title") return label_;
+        if (auto it = readings.find(query); it != readings.end()) return it->second;
+        return tz::fail("unknown window query: " + std::string(query));
+    }
+
+private:
+    std::string label_;
+
+    Result<bool> query(const std::string& name, bool answer) {
+        calls.push_back(name);
+        if (auto error = failure(name)) return tz::fail(*error);
+        return answer;
+    }
+    template <class Effect>
+    Result<> change(const std::string& name, Effect effect) {
+        return change(name, name, effect);
+    }
+    template <class Effect>
+    Result<> change(const std::string& name, std::string call, Effect effect) {
+        calls.push_back(std::move(call));
+        if (auto error = failure(name)) return tz::fail(*error);
+        effect();
+        return {};
+    }
+};
+
+// What FakeShell::exit throws, since exit must not return.
+struct ShellExited {
+    int status;
+};
+
+// Calls are recorded as "find_window main", "default_window_icon", "create_tray",
+// "exit 0".
+class FakeShell final : public Shell, public FailureSwitches {
+public:
+    FakeShell() : icon_pixels(16 * 16 * 4, 0xff), icon(RgbaIcon{16, 16, icon_pixels}) {}
+    FakeShell(const FakeShell&) = delete;
+    FakeShell& operator=(const FakeShell&) = delete;
+
+    // Windows stay at their address for the shell's life.
+    std::deque<FakeWindow> windows;
+    std::vector<std::uint8_t> icon_pixels;
+    std::optional<RgbaIcon> icon;  // reset it for an application without a window icon
+    std::vector<TrayDefinition> trays;  // every tray that was created
+    mutable std::vector<std::string> calls;
+
+    FakeWindow& add_window(std::string label) { return windows.emplace_back(std::move(label)); }
+
+    // nullptr also while "find_window" is failing.
+    Window* find_window(std::string_view label) override {
+        calls.push_back("find_window " + std::string(label));
+        if (failure("find_window")) return nullptr;
+        for (auto& window : windows) {
+            if (window.label() == label) return &window;
+        }
+        return nullptr;
+    }
+    // nullptr also while "default_window_icon" is failing.
+    const RgbaIcon* default_window_icon() const override {
+        calls.push_back("default_window_icon");
+        if (failure("default_window_icon") || !icon) return nullptr;
+        return &*icon;
+    }
+    Result<> create_tray(const TrayDefinition& tray) override {
+        calls.push_back("create_tray");
+        if (auto error = failure("create_tray")) return tz::fail(*error);
+        trays.push_back(tray);
+        return {};
+    }
+    [[noreturn]] void exit(int status) override {
+        calls.push_back("exit " + std::to_string(status));
+        throw ShellExited{status};
+    }
+};
+
+}  // namespace tz

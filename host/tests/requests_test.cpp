@@ -1,0 +1,440 @@
+#include "core/requests.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fake_shell.hpp"
+
+namespace tz {
+namespace {
+
+using nlohmann::json;
+
+class FakeAutostart final : public Autostart, public FailureSwitches {
+public:
+    bool registered = false;
+    std::vector<std::string> calls;
+
+    Result<bool> is_enabled() override {
+        calls.push_back("is_enabled");
+        if (auto error = failure("is_enabled")) return fail(*error);
+        return registered;
+    }
+    Result<> enable() override { return change("enable", true); }
+    Result<> disable() override { return change("disable", false); }
+
+private:
+    Result<> change(const std::string& name, bool value) {
+        calls.push_back(name);
+        if (auto error = failure(name)) return fail(*error);
+        registered = value;
+        return {};
+    }
+};
+
+class FakeLauncher final : public UrlLauncher, public FailureSwitches {
+public:
+    std::vector<std::string> launched;
+
+    Result<> launch(const std::string& url) override {
+        if (auto error = failure("launch")) return fail(*error);
+        launched.push_back(url);
+        return {};
+    }
+};
+
+// Keys are made of bytes 0, 1, 2, ... so that their text is known.
+RequestKey counting_key(std::uint8_t first) {
+    RequestKey key;
+    for (std::size_t i = 0; i < key.bytes.size(); ++i) {
+        key.bytes[i] = static_cast<std::uint8_t>(first + i);
+    }
+    return key;
+}
+
+class RequestChannel : public ::testing::Test {
+protected:
+    RequestKey key = counting_key(0);
+    FakeShell shell;
+    FakeWindow& main_window = shell.add_window("main");
+    FakeAutostart autostart;
+    FakeLauncher launcher;
+    HostServices services{.shell = shell,
+                          .autostart = autostart,
+                          .launcher = launcher,
+                          .permissions = permission_set(),
+                          .identity = app_identity,
+                          .shell_version = "2.50.1"};
+    RequestSource from_main{.window_label = "main", .local = true};
+
+    std::optional<Result<json>> send_text(std::string_view message,
+                                          const RequestSource& source) {
+        return handle_request(message, key, source, services);
+    }
+    // A request with the right key; it must be answered.
+    Result<json> ask(const std::string& cmd, json args = json::object()) {
+        return ask_from(from_main, cmd, std::move(args));
+    }
+    Result<json> ask_from(const RequestSource& source, const std::string& cmd,
+                          json args = json::object()) {
+        json request{{"key", key.hex()}, {"cmd", cmd}, {"args", std::move(args)}};
+        auto answer = send_text(request.dump(), source);
+        if (!answer) {
+            ADD_FAILURE() << cmd << " was dropped";
+            return fail("dropped");
+        }
+        return *answer;
+    }
+    bool nothing_carried_out() const {
+        return main_window.calls.empty() && autostart.calls.empty() && launcher.launched.empty();
+    }
+};
+
+TEST_F(RequestChannel, DropsRequestsWithoutTheKeyAndSaysSoWithoutShowingAKey) {
+    auto other_key = counting_key(100).hex();
+    auto upper_key = key.hex();
+    for (auto& c : upper_key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<json> requests{
+        {{"key", other_key}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", nullptr}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", 42}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", ""}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", key.hex().substr(0, 31)}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", key.hex() + "0"}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", upper_key}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}},
+        {{"key", json::array({key.hex()})}, {"cmd", "window.hide"}, {"args", json::object()}},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.dump());
+        ::testing::internal::CaptureStderr();
+        auto answer = send_text(request.dump(), from_main);
+        auto said = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_NE(said.find("key did not match"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find(key.hex()), std::string::npos) << said;
+        EXPECT_EQ(said.find(other_key), std::string::npos) << said;
+        EXPECT_EQ(said.find(upper_key), std::string::npos) << said;
+    }
+    EXPECT_TRUE(main_window.visible);
+    EXPECT_TRUE(nothing_carried_out());
+}
+
+TEST_F(RequestChannel, AnswersMalformedRequestsWithAnErrorText) {
+    auto with_key = [&](json request) {
+        request["key"] = key.hex();
+        return request.dump();
+    };
+    struct Case {
+        std::string message;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"", "malformed request: not valid JSON"},
+        {"{\"key\":", "malformed request: not valid JSON"},
+        {"not json", "malformed request: not valid JSON"},
+        {"{\"key\":\"\xff\xfe\"}", "malformed request: not valid JSON"},
+        {"[1,2]", "malformed request: not a JSON object"},
+        {"\"window.hide\"", "malformed request: not a JSON object"},
+        {"null", "malformed request: not a JSON object"},
+        {with_key({{"args", json::object()}}), "malformed request: cmd must be a string"},
+        {with_key({{"cmd", 7}, {"args", json::object()}}),
+         "malformed request: cmd must be a string"},
+        {with_key({{"cmd", "window.hide"}}), "malformed request: args must be an object"},
+        {with_key({{"cmd", "window.hide"}, {"args", nullptr}}),
+         "malformed request: args must be an object"},
+        {with_key({{"cmd", "window.hide"}, {"args", json::array({"main"})}}),
+         "malformed request: args must be an object"},
+        {with_key({{"cmd", "window.hide"}, {"args", json::object()}}),
+         "window.hide: missing argument label"},
+        {with_key({{"cmd", "window.minimize"}, {"args", {{"label", 1}}}}),
+         "window.minimize: argument label must be a string"},
+        {with_key({{"cmd", "window.is_visible"}, {"args", {{"label", nullptr}}}}),
+         "window.is_visible: argument label must be a string"},
+        {with_key({{"cmd", "window.set_always_on_top"}, {"args", {{"label", "main"}}}}),
+         "window.set_always_on_top: missing argument value"},
+        {with_key({{"cmd", "window.set_always_on_top"},
+                   {"args", {{"label", "main"}, {"value", "true"}}}}),
+         "window.set_always_on_top: argument value must be a boolean"},
+        {with_key({{"cmd", "window.set_always_on_top"},
+                   {"args", {{"label", "main"}, {"value", 1}}}}),
+         "window.set_always_on_top: argument value must be a boolean"},
+        {with_key({{"cmd", "opener.open_url"}, {"args", json::object()}}),
+         "opener.open_url: missing argument url"},
+        {with_key({{"cmd", "opener.open_url"}, {"args", {{"url", {{"href", "https://x"}}}}}}),
+         "opener.open_url: argument url must be a string"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto answer = send_text(c.message, from_main);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_FALSE(*answer);
+        EXPECT_EQ(answer->error(), c.error);
+    }
+    EXPECT_TRUE(nothing_carried_out());
+}
+
+TEST_F(RequestChannel, RefusesWhatIsNotGrantedAndCarriesNothingOut) {
+    struct Case {
+        RequestSource source;
+        std::string cmd;
+    };
+    const std::vector<Case> cases{
+        {from_main, "window.close"},
+        {from_main, "window.set_size"},
+        {from_main, "window.set_decorations"},
+        {from_main, "window.no_such_thing"},
+        {from_main, "shell.execute"},
+        {{.window_label = "main", .local = false}, "window.hide"},
+        {{.window_label = "main", .local = false}, "opener.open_url"},
+        {{.window_label = "main", .local = false}, "autostart.enable"},
+        {{.window_label = "settings", .local = true}, "window.hide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd + " from " + std::string(c.source.window_label));
+        auto answer = ask_from(c.source, c.cmd,
+                               {{"label", "main"}, {"value", false}, {"url", "https://x.org/"}});
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "Command " + c.cmd + " not allowed by ACL");
+    }
+    EXPECT_TRUE(nothing_carried_out());
+}
+
+TEST_F(RequestChannel, WindowActionsActOnTheLabelledWindowAndAnswerNull) {
+    auto& other = shell.add_window("other");
+    struct Case {
+        std::string cmd;
+        json args;
+        std::string call;
+    };
+    const std::vector<Case> cases{
+        {"window.minimize", {{"label", "other"}}, "minimize"},
+        {"window.hide", {{"label", "other"}}, "hide"},
+        {"window.show", {{"label", "other"}}, "show"},
+        {"window.set_always_on_top", {{"label", "other"}, {"value", true}},
+         "set_always_on_top(true)"},
+        {"window.set_always_on_top", {{"label", "other"}, {"value", false}},
+         "set_always_on_top(false)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd + " " + c.args.dump());
+        other.calls.clear();
+        auto answer = ask(c.cmd, c.args);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, json(nullptr));
+        EXPECT_EQ(other.calls, std::vector<std::string>{c.call});
+    }
+    EXPECT_TRUE(main_window.calls.empty());
+}
+
+TEST_F(RequestChannel, DragOperationsActOnTheRequestingWindowWhateverTheLabelSays) {
+    auto& other = shell.add_window("other");
+    for (std::string cmd : {"window.start_dragging", "window.toggle_maximize"}) {
+        SCOPED_TRACE(cmd);
+        for (const json& args : {json::object(), json{{"label", "other"}}}) {
+            main_window.calls.clear();
+            auto answer = ask(cmd, args);
+            ASSERT_TRUE(answer) << answer.error();
+            EXPECT_EQ(*answer, json(nullptr));
+            EXPECT_EQ(main_window.calls, std::vector<std::string>{cmd.substr(7)});
+        }
+    }
+    EXPECT_TRUE(other.calls.empty());
+    EXPECT_TRUE(main_window.dragging);
+}
+
+TEST_F(RequestChannel, ReadsAreAnsweredByTheLabelledWindowForTheirVerb) {
+    main_window.readings["inner_size"] = {{"width", 350}, {"height", 180}};
+    main_window.readings["scale_factor"] = 1.5;
+    main_window.readings["theme"] = "dark";
+    main_window.readings["current_monitor"] = nullptr;
+    main_window.always_on_top = true;
+    main_window.visible = false;
+    struct Case {
+        std::string cmd;
+        json answer;
+    };
+    const std::vector<Case> cases{
+        {"window.inner_size", {{"width", 350}, {"height", 180}}},
+        {"window.scale_factor", 1.5},
+        {"window.theme", "dark"},
+        {"window.current_monitor", nullptr},
+        {"window.is_always_on_top", true},
+        {"window.is_visible", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        main_window.calls.clear();
+        auto answer = ask(c.cmd, {{"label", "main"}});
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, c.answer);
+        EXPECT_EQ(main_window.calls, std::vector<std::string>{"read " + c.cmd.substr(7)});
+    }
+}
+
+TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
+    const json args{{"label", "main"}, {"value", true}, {"url", "https://example.com/"}};
+    for (const auto& entry : permission_set().entries) {
+        std::string cmd(entry.operation);
+        SCOPED_TRACE(cmd);
+        main_window.calls.clear();
+        autostart.calls.clear();
+        launcher.launched.clear();
+        main_window.readings[cmd.substr(cmd.find('.') + 1)] = "read";
+
+        auto answer = ask(cmd, args);
+        ASSERT_TRUE(answer) << answer.error();
+        bool reached_something = !main_window.calls.empty() || !autostart.calls.empty() ||
+                                 !launcher.launched.empty() || cmd.starts_with("app.");
+        EXPECT_TRUE(reached_something);
+    }
+}
+
+TEST_F(RequestChannel, UnknownWindowsAreNamedInTheError) {
+    for (std::string cmd : {"window.hide", "window.set_always_on_top", "window.is_maximized"}) {
+        SCOPED_TRACE(cmd);
+        auto answer = ask(cmd, {{"label", "ghost"}, {"value", true}});
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "window not found: ghost");
+    }
+    shell.make_fail("find_window");
+    auto answer = ask("window.start_dragging");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "window not found: main");
+}
+
+TEST_F(RequestChannel, OperationErrorsReachThePageAndChangeNothing) {
+    main_window.make_fail("hide", "the window is gone");
+    main_window.make_fail("set_always_on_top", "no window manager");
+    main_window.make_fail("read", "not realized");
+    autostart.make_fail("enable", "cannot write /x/autostart/tzolvan-clock.desktop: Read-only");
+    autostart.make_fail("is_enabled", "cannot read the login entry");
+    launcher.make_fail("launch", "no handler for https");
+    struct Case {
+        std::string cmd;
+        json args;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"window.hide", {{"label", "main"}}, "the window is gone"},
+        {"window.set_always_on_top", {{"label", "main"}, {"value", true}}, "no window manager"},
+        {"window.outer_position", {{"label", "main"}}, "not realized"},
+        {"autostart.enable", json::object(),
+         "cannot write /x/autostart/tzolvan-clock.desktop: Read-only"},
+        {"autostart.is_enabled", json::object(), "cannot read the login entry"},
+        {"opener.open_url", {{"url", "https://example.com/"}}, "no handler for https"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        auto answer = ask(c.cmd, c.args);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    EXPECT_TRUE(main_window.visible);
+    EXPECT_FALSE(main_window.always_on_top);
+    EXPECT_FALSE(autostart.registered);
+}
+
+TEST_F(RequestChannel, AnswersTheApplicationsIdentity) {
+    EXPECT_EQ(ask("app.name"), json("tzolvan-clock"));
+    EXPECT_EQ(ask("app.version"), json("0.1.0"));
+    EXPECT_EQ(ask("app.identifier"), json("com.tzolvan.clock"));
+    EXPECT_EQ(ask("app.shell_version"), json("2.50.1"));
+}
+
+TEST_F(RequestChannel, StartAtLoginQueryFollowsRegisterAndRemove) {
+    EXPECT_EQ(ask("autostart.is_enabled"), json(false));
+    EXPECT_EQ(ask("autostart.enable"), json(nullptr));
+    EXPECT_EQ(ask("autostart.is_enabled"), json(true));
+    EXPECT_EQ(ask("autostart.disable"), json(nullptr));
+    EXPECT_EQ(ask("autostart.is_enabled"), json(false));
+}
+
+TEST_F(RequestChannel, OpensOnlyAddressesInScope) {
+    EXPECT_EQ(ask("opener.open_url", {{"url", "https://example.com/a?b=c"}}), json(nullptr));
+    EXPECT_EQ(ask("opener.open_url", {{"url", "mailto:someone@example.com"}}), json(nullptr));
+
+    for (std::string url : {"file:///etc/passwd", "javascript:alert(1)", "http:/x"}) {
+        SCOPED_TRACE(url);
+        auto answer = ask("opener.open_url", {{"url", url}});
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), "Not allowed to open url " + url);
+    }
+    EXPECT_EQ(launcher.launched,
+              (std::vector<std::string>{"https://example.com/a?b=c", "mailto:someone@example.com"}));
+}
+
+// --- the request key ------------------------------------------------------------------------
+
+bool is_lowercase_hex(const std::string& text) {
+    return text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(RequestKey, IsThirtyTwoLowercaseHexDigitsAndNewAtEachMaking) {
+    EXPECT_EQ(counting_key(0xf0).hex(), "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+
+    auto first = make_request_key();
+    auto second = make_request_key();
+    EXPECT_EQ(first.hex().size(), 32u);
+    EXPECT_TRUE(is_lowercase_hex(first.hex())) << first.hex();
+    EXPECT_NE(first.hex(), second.hex());
+}
+
+TEST(RequestKey, ReadsTheSourceUntilTheKeyIsFull) {
+    int calls = 0;
+    std::uint8_t next = 1;
+    // Gives three bytes at a time and is interrupted once.
+    auto trickle = [&](void* buffer, std::size_t size) -> long {
+        if (++calls == 2) {
+            errno = EINTR;
+            return -1;
+        }
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        std::size_t n = std::min<std::size_t>(size, 3);
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = next++;
+        return static_cast<long>(n);
+    };
+    auto key = read_request_key(trickle);
+    ASSERT_TRUE(key) << key.error();
+    EXPECT_EQ(key->hex(), counting_key(1).hex());
+}
+
+TEST(RequestKey, FailsWithTheSourcesErrorInsteadOfFallingBack) {
+    auto broken = [](void*, std::size_t) -> long {
+        errno = ENOSYS;
+        return -1;
+    };
+    auto key = read_request_key(broken);
+    ASSERT_FALSE(key);
+    EXPECT_NE(key.error().find(std::strerror(ENOSYS)), std::string::npos) << key.error();
+
+    auto empty = [](void*, std::size_t) -> long { return 0; };
+    EXPECT_FALSE(read_request_key(empty));
+}
+
+TEST(RequestKey, MatchesOnlyItsOwnExactText) {
+    auto key = counting_key(0);
+    auto text = key.hex();
+    EXPECT_TRUE(key_matches(key, text));
+
+    auto last_changed = text;
+    last_changed.back() = last_changed.back() == '0' ? '1' : '0';
+    auto first_changed = text;
+    first_changed.front() = first_changed.front() == '0' ? '1' : '0';
+    for (const std::string& other : {last_changed, first_changed, text.substr(0, 31), text + "f",
+                                     std::string(), std::string(32, '0')}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(key_matches(key, other));
+    }
+}
+
+}  // namespace
+}  // namespace tz
