@@ -11,15 +11,18 @@ Commands act on the item that registered last, or on `@SERVICE CMD ...` for anot
   secondary [X Y]             SecondaryActivate(X, Y)
   context [X Y]               ContextMenu(X, Y)
   scroll DELTA ORIENTATION    Scroll(DELTA, ORIENTATION)
-  layout                      the item's dbusmenu as a list of {id, label, enabled, visible, ...}
+  layout                      the item's dbusmenu, flattened: [{id, label, type, enabled,
+                              visible, ...}] with the defaults filled in
   click LABEL                 dbusmenu Event(id, "clicked", 0, now) on the item labelled LABEL
   release                     give up the watcher's name: items see the watcher vanish
   own                         take the name again: items should register anew
   quit                        end the watcher (so does the end of stdin)
 
 Answers: {"cmd": CMD, "ok": true, "result": ...} or {"cmd": CMD, "ok": false, "error": TEXT,
-"error_name": D-BUS ERROR NAME}. Unprompted: {"event": "ready"}, {"event": "registered",
-"service": ..., "sender": ...}, {"event": "unregistered", "service": ...}, {"event": "released"}.
+"error_name": D-BUS ERROR NAME}. A click that ends the program ("Quit") may answer
+org.freedesktop.DBus.Error.NoReply: judge it by the program's exit. Unprompted lines:
+{"event": "ready"}, {"event": "registered", "service": ..., "sender": ...},
+{"event": "unregistered", "service": ...}, {"event": "released"}.
 Byte arrays (the icon's pixels) come as Base64.
 """
 import base64
@@ -42,8 +45,11 @@ PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
 def emit(obj):
-    sys.stdout.write(json.dumps(obj) + "\n")
-    sys.stdout.flush()
+    try:
+        sys.stdout.write(json.dumps(obj) + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        os._exit(0)  # nobody listens any more: the test is over
 
 
 def plain(value):
@@ -209,7 +215,9 @@ class Session:
         def walk(node):
             for child in node[2]:
                 item_id, props = int(child[0]), plain(child[1])
-                items.append(dict(props, id=item_id))
+                # dbusmenu leaves out properties at their defaults
+                items.append(dict({"type": "standard", "enabled": True, "visible": True},
+                                  **props, id=item_id))
                 walk(child)
 
         walk(root)

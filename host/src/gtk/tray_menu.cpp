@@ -4,18 +4,26 @@ namespace tz::gtk {
 
 namespace {
 
-struct ItemChoice {
+struct MenuChoice {
     TrayModel* model;
     std::size_t index;
 };
 
-void on_item_activate(GtkMenuItem*, gpointer data) {
-    auto* choice = static_cast<ItemChoice*>(data);
+// Connected swapped, so the choice comes first whatever else the signal carries.
+void choose(MenuChoice* choice) {
     const std::string id = choice->model->menu[choice->index].id;
     if (choice->model->on_menu_choice) choice->model->on_menu_choice(id);
 }
 
 }  // namespace
+
+void connect_menu_choice(gpointer instance, const char* signal, TrayModel& model,
+                         std::size_t index) {
+    g_signal_connect_data(
+        instance, signal, G_CALLBACK(choose), new MenuChoice{&model, index},
+        [](gpointer data, GClosure*) { delete static_cast<MenuChoice*>(data); },
+        G_CONNECT_SWAPPED);
+}
 
 GtkMenu* build_tray_menu(TrayModel& model) {
     GtkWidget* menu = gtk_menu_new();
@@ -24,10 +32,7 @@ GtkMenu* build_tray_menu(TrayModel& model) {
         // Plain labels: no mnemonics, so an underscore shows as itself.
         GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
         gtk_widget_set_sensitive(widget, item.enabled);
-        g_signal_connect_data(widget, "activate", G_CALLBACK(on_item_activate),
-                              new ItemChoice{&model, i},
-                              [](gpointer data, GClosure*) { delete static_cast<ItemChoice*>(data); },
-                              GConnectFlags{});
+        connect_menu_choice(widget, "activate", model, i);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
     }
     gtk_widget_show_all(menu);

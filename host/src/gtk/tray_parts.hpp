@@ -27,6 +27,9 @@ struct TrayModel {
 // tray_menu.cpp
 // A GtkMenu of the model's items; choosing one calls on_menu_choice with its id.
 GtkMenu* build_tray_menu(TrayModel& model);
+// Makes `signal` of `instance` (a menu item of either kind) choose the model's item `index`.
+void connect_menu_choice(gpointer instance, const char* signal, TrayModel& model,
+                         std::size_t index);
 // At the trigger's pointer, or where the pointer is now when there is no trigger event.
 void popup_tray_menu(GtkMenu* menu, const GdkEvent* trigger);
 
@@ -38,7 +41,8 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
 
 // tray_xembed.cpp
 struct StatusIcon;
-// Created hidden: it shows only while no StatusNotifierWatcher holds the item.
+// Shown only while no StatusNotifierWatcher holds the item; nothing is on screen until the
+// first show.
 Result<StatusIcon*> create_status_icon(TrayModel& model);
 void show_status_icon(StatusIcon& icon, bool shown);
 

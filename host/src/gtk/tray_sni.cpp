@@ -113,7 +113,9 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
     const std::string_view property = name;
     const char* title = self.model->tooltip.c_str();
     if (property == "Category") return g_variant_new_string("ApplicationStatus");
-    if (property == "Id") return g_variant_new_string(app_identity.product_name.data());
+    if (property == "Id") {
+        return g_variant_new_string(std::string(app_identity.product_name).c_str());
+    }
     if (property == "Title") return g_variant_new_string(title);
     if (property == "Status") return g_variant_new_string("Active");
     if (property == "WindowId") return g_variant_new_int32(0);
@@ -156,17 +158,6 @@ std::string dbusmenu_label(std::string_view label) {
     return escaped;
 }
 
-struct MenuChoice {
-    TrayModel* model;
-    std::size_t index;
-};
-
-void on_menu_item_activated(DbusmenuMenuitem*, guint, gpointer data) {
-    auto* choice = static_cast<MenuChoice*>(data);
-    const std::string id = choice->model->menu[choice->index].id;
-    if (choice->model->on_menu_choice) choice->model->on_menu_choice(id);
-}
-
 void export_menu(TrayModel& model) {
     DbusmenuMenuitem* root = dbusmenu_menuitem_new();
     dbusmenu_menuitem_property_set(root, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
@@ -179,10 +170,8 @@ void export_menu(TrayModel& model) {
         dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED,
                                             definition.enabled);
         dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
-        g_signal_connect_data(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED,
-                              G_CALLBACK(on_menu_item_activated), new MenuChoice{&model, i},
-                              [](gpointer data, GClosure*) { delete static_cast<MenuChoice*>(data); },
-                              GConnectFlags{});
+        // A host's "clicked" event on the item
+        connect_menu_choice(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, model, i);
         dbusmenu_menuitem_child_append(root, item);
         g_object_unref(item);
     }

@@ -10,8 +10,9 @@ namespace tz::gtk {
 
 struct StatusIcon {
     TrayModel* model;
-    GtkStatusIcon* icon;
+    GdkPixbuf* image;
     GtkMenu* menu;
+    GtkStatusIcon* icon = nullptr;  // made the first time it is to be shown
     // The button pressed on the icon whose release has not reached the handler yet. A press
     // that opens the menu hands the release to the menu's grab; it is still the icon's.
     guint release_owed = 0;
@@ -35,7 +36,9 @@ void report(StatusIcon& self, TrayEvent::Kind kind, guint button, ButtonState st
 
 bool over_icon(StatusIcon& self, const GdkEventButton* event) {
     GdkRectangle area{};
-    if (!gtk_status_icon_get_geometry(self.icon, nullptr, &area, nullptr)) return false;
+    if (self.icon == nullptr || !gtk_status_icon_get_geometry(self.icon, nullptr, &area, nullptr)) {
+        return false;
+    }
     const int x = static_cast<int>(event->x_root);
     const int y = static_cast<int>(event->y_root);
     return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
@@ -105,24 +108,25 @@ Result<StatusIcon*> create_status_icon(TrayModel& model) {
                                                  model.icon_width * 4);
     g_bytes_unref(pixels);
     if (image == nullptr) return fail("the tray icon's image could not be made");
-
-    auto* self = new StatusIcon{&model, gtk_status_icon_new(), build_tray_menu(model)};
-    gtk_status_icon_set_visible(self->icon, FALSE);
-    gtk_status_icon_set_from_pixbuf(self->icon, image);
-    g_object_unref(image);
-    gtk_status_icon_set_tooltip_text(self->icon, model.tooltip.c_str());
-    gtk_status_icon_set_title(self->icon, model.tooltip.c_str());
-
-    g_signal_connect(self->icon, "button-press-event", G_CALLBACK(on_icon_press), self);
-    g_signal_connect(self->icon, "button-release-event", G_CALLBACK(on_icon_release), self);
-    g_signal_connect(self->icon, "popup-menu", G_CALLBACK(on_popup_menu), self);
-    g_signal_connect(self->menu, "button-press-event", G_CALLBACK(on_menu_press), self);
-    g_signal_connect(self->menu, "button-release-event", G_CALLBACK(on_menu_release), self);
-    return self;
+    return new StatusIcon{.model = &model, .image = image, .menu = build_tray_menu(model)};
 }
 
-void show_status_icon(StatusIcon& icon, bool shown) {
-    gtk_status_icon_set_visible(icon.icon, shown);
+void show_status_icon(StatusIcon& self, bool shown) {
+    if (self.icon != nullptr) {
+        gtk_status_icon_set_visible(self.icon, shown);
+        return;
+    }
+    if (!shown) return;
+    // Made visible from the start: an icon that is first hidden and then shown before the
+    // tray has embedded it upsets GTK's frame clock.
+    self.icon = gtk_status_icon_new_from_pixbuf(self.image);
+    gtk_status_icon_set_tooltip_text(self.icon, self.model->tooltip.c_str());
+    gtk_status_icon_set_title(self.icon, self.model->tooltip.c_str());
+    g_signal_connect(self.icon, "button-press-event", G_CALLBACK(on_icon_press), &self);
+    g_signal_connect(self.icon, "button-release-event", G_CALLBACK(on_icon_release), &self);
+    g_signal_connect(self.icon, "popup-menu", G_CALLBACK(on_popup_menu), &self);
+    g_signal_connect(self.menu, "button-press-event", G_CALLBACK(on_menu_press), &self);
+    g_signal_connect(self.menu, "button-release-event", G_CALLBACK(on_menu_release), &self);
 }
 
 }  // namespace tz::gtk
