@@ -58,7 +58,8 @@ std::vector<std::string> command_line_of(const fs::path& entry) {
         if (exec && g_shell_parse_argv(exec, nullptr, &parsed, &error)) {
             for (gchar** arg = parsed; *arg; ++arg) {
                 std::string text = *arg;
-                for (auto at = text.find("%%"); at != std::string::npos; at = text.find("%%", at + 1)) {
+                for (auto at = text.find("%%"); at != std::string::npos;
+                     at = text.find("%%", at + 1)) {
                     text.erase(at, 1);
                 }
                 argv.push_back(text);

@@ -72,7 +72,9 @@ public:
                                                   : "set_always_on_top(false)",
                       [&] { always_on_top = on_top; });
     }
-    Result<> start_dragging() override { return change("start_dragging", [&] { dragging = true; }); }
+    Result<> start_dragging() override {
+        return change("start_dragging", [&] { dragging = true; });
+    }
     Result<> toggle_maximize() override {
         return change("toggle_maximize", [&] { maximized = !maximized; });
     }

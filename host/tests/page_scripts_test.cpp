@@ -112,6 +112,8 @@ Expected opened(const std::string& url) {
 TEST(LinkClickScript, SendsNewWindowLinksOfWebMailAndPhoneToTheOpener) {
     const json span{{"tag", "span"}};
     const json div{{"tag", "div"}};
+    const json new_window_link = link("https://example.com/", "_blank");
+    const json same_window_link = link("https://example.com/");
     const std::vector<Scenario> cases{
         {"https in a new window", click({link("https://example.com/a", "_blank")}),
          opened("https://example.com/a")},
@@ -124,16 +126,15 @@ TEST(LinkClickScript, SendsNewWindowLinksOfWebMailAndPhoneToTheOpener) {
         {"click on an element inside the link",
          click({span, link("https://example.com/", "_blank"), div}),
          opened("https://example.com/")},
-        {"ctrl held on a same-window link", click({link("https://example.com/")}, {{"ctrlKey", true}}),
-         opened("https://example.com/")},
+        {"ctrl held on a same-window link",
+         click({same_window_link}, {{"ctrlKey", true}}), opened("https://example.com/")},
         {"shift held on a same-window link",
-         click({link("https://example.com/")}, {{"shiftKey", true}}), opened("https://example.com/")},
-        {"the host refuses", click({link("https://example.com/", "_blank")}, json::object(), "reject"),
+         click({same_window_link}, {{"shiftKey", true}}), opened("https://example.com/")},
+        {"the host refuses", click({new_window_link}, json::object(), "reject"),
          opened("https://example.com/")},
-        {"the bridge throws", click({link("https://example.com/", "_blank")}, json::object(), "throw"),
+        {"the bridge throws", click({new_window_link}, json::object(), "throw"),
          opened("https://example.com/")},
-        {"no bridge", click({link("https://example.com/", "_blank")}, json::object(), "missing"),
-         {.prevented = true}},
+        {"no bridge", click({new_window_link}, json::object(), "missing"), {.prevented = true}},
     };
     expect_outcomes(link_click_script(), cases,
                     json::array({{{"on", "window"}, {"type", "click"}, {"capture", false}}}));

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -368,8 +369,29 @@ TEST_F(RequestChannel, OpensOnlyAddressesInScope) {
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), "Not allowed to open url " + url);
     }
-    EXPECT_EQ(launcher.launched,
-              (std::vector<std::string>{"https://example.com/a?b=c", "mailto:someone@example.com"}));
+    const std::vector<std::string> opened{"https://example.com/a?b=c",
+                                          "mailto:someone@example.com"};
+    EXPECT_EQ(launcher.launched, opened);
+}
+
+TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
+    struct ThrowingLauncher final : UrlLauncher {
+        Result<> launch(const std::string&) override { throw std::runtime_error("no memory"); }
+    } throwing;
+    HostServices with_throwing_launcher{.shell = shell,
+                                        .autostart = autostart,
+                                        .launcher = throwing,
+                                        .permissions = permission_set(),
+                                        .identity = app_identity,
+                                        .shell_version = "2.50.1"};
+    json request{{"key", key.hex()},
+                 {"cmd", "opener.open_url"},
+                 {"args", {{"url", "https://example.com/"}}}};
+
+    auto answer = handle_request(request.dump(), key, from_main, with_throwing_launcher);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error(), "request failed: no memory");
 }
 
 // --- the request key ------------------------------------------------------------------------

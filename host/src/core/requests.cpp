@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <map>
 
 namespace tz {
@@ -16,26 +17,29 @@ struct Request {
     HostServices& services;
 };
 
-Result<std::string_view> string_arg(const Request& request, const char* name) {
+// The argument `name` when it is there with the expected type.
+Result<const json*> typed_arg(const Request& request, const char* name,
+                              bool (json::*is_type)() const noexcept, const char* type_name) {
     auto it = request.args.find(name);
     if (it == request.args.end()) {
         return fail(std::string(request.cmd) + ": missing argument " + name);
     }
-    if (!it->is_string()) {
-        return fail(std::string(request.cmd) + ": argument " + name + " must be a string");
+    if (!((*it).*is_type)()) {
+        return fail(std::string(request.cmd) + ": argument " + name + " must be " + type_name);
     }
-    return std::string_view(it->get_ref<const std::string&>());
+    return &*it;
+}
+
+Result<std::string_view> string_arg(const Request& request, const char* name) {
+    auto value = typed_arg(request, name, &json::is_string, "a string");
+    if (!value) return fail(value.error());
+    return std::string_view((*value)->get_ref<const std::string&>());
 }
 
 Result<bool> bool_arg(const Request& request, const char* name) {
-    auto it = request.args.find(name);
-    if (it == request.args.end()) {
-        return fail(std::string(request.cmd) + ": missing argument " + name);
-    }
-    if (!it->is_boolean()) {
-        return fail(std::string(request.cmd) + ": argument " + name + " must be a boolean");
-    }
-    return it->get<bool>();
+    auto value = typed_arg(request, name, &json::is_boolean, "a boolean");
+    if (!value) return fail(value.error());
+    return (*value)->get<bool>();
 }
 
 Result<Window*> window_named(Shell& shell, std::string_view label) {
@@ -65,6 +69,8 @@ Result<json> as_answer(const Result<T>& value) {
     if (!value) return fail(value.error());
     return json(*value);
 }
+
+Result<json> text(std::string_view value) { return json(value); }
 
 using WindowAction = Result<> (*)(Window&, const Request&);
 
@@ -111,14 +117,14 @@ const std::map<std::string_view, Handler>& handlers() {
         {"window.set_always_on_top", on_labelled_window(set_always_on_top)},
         {"window.start_dragging", on_requesting_window(start_dragging)},
         {"window.toggle_maximize", on_requesting_window(toggle_maximize)},
-        {"app.name", [](const Request& r) -> Result<json> { return r.services.identity.product_name; }},
-        {"app.version", [](const Request& r) -> Result<json> { return r.services.identity.version; }},
-        {"app.identifier",
-         [](const Request& r) -> Result<json> { return r.services.identity.identifier; }},
-        {"app.shell_version", [](const Request& r) -> Result<json> { return r.services.shell_version; }},
+        {"app.name", [](const Request& r) { return text(r.services.identity.product_name); }},
+        {"app.version", [](const Request& r) { return text(r.services.identity.version); }},
+        {"app.identifier", [](const Request& r) { return text(r.services.identity.identifier); }},
+        {"app.shell_version", [](const Request& r) { return text(r.services.shell_version); }},
         {"autostart.is_enabled",
          [](const Request& r) { return as_answer(r.services.autostart.is_enabled()); }},
-        {"autostart.enable", [](const Request& r) { return as_answer(r.services.autostart.enable()); }},
+        {"autostart.enable",
+         [](const Request& r) { return as_answer(r.services.autostart.enable()); }},
         {"autostart.disable",
          [](const Request& r) { return as_answer(r.services.autostart.disable()); }},
         {"opener.open_url", open_url},
