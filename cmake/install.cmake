@@ -58,10 +58,12 @@ set(CPACK_PACKAGE_VENDOR ${TZ_APP_developer})
 set(CPACK_PACKAGE_CONTACT ${TZ_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${TZ_APP_homepage})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${TZ_APP_summary})
-set(CPACK_PACKAGE_DESCRIPTION
-  "A frameless, semi-transparent window that stays above the others and shows the time in \
-two zones, LOCAL and WORKING. A settings panel chooses both zones, the colours and the \
-opacity, and whether the clock starts at login; a tray icon shows and hides the window.")
+# one line each, shorter than 80 columns, as Debian's description field wants them
+set(CPACK_PACKAGE_DESCRIPTION [[
+A frameless, semi-transparent window that stays above the others and shows
+the time in two zones, LOCAL and WORKING. A settings panel chooses both zones,
+the colours and the opacity, and whether the clock starts at login; a tray
+icon shows and hides the window.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
