@@ -203,7 +203,7 @@ WebKitWebView* create_page_view(const PageViewSetup& setup) {
         "settings", settings,
         "is-controlled-by-automation", setup.automation ? TRUE : FALSE,
         nullptr));
-    auto* channel = new Channel{&setup, view};
+    auto* channel = new Channel{.setup = &setup, .view = view, .dropped = {}};
     g_object_set_data_full(G_OBJECT(view), "tz-channel", channel,
                            [](gpointer data) { delete static_cast<Channel*>(data); });
     g_signal_connect(content, (std::string("script-message-with-reply-received::") + channel_name).c_str(),
