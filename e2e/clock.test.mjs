@@ -90,27 +90,53 @@ describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
     assert.deepEqual(await shown(), { title: '0', controls: '0', clicks: 'none' });
   });
 
-  test('dragging from the gap between the rows moves the widget; dragging across the time selects it', async () => {
-    const gap = await program.execute(`
+  // Where a left-button drag starts (a point in the page), whether it moves the widget, and
+  // what text it selects.
+  const dragStarts = [
+    { where: 'the gap between the rows', moves: true, point: `
       const [first, second] = document.querySelectorAll('.clock-display .clock-row');
       const a = first.getBoundingClientRect(), b = second.getBoundingClientRect();
-      const x = a.left + a.width / 2, y = (a.bottom + b.top) / 2;
-      return { x, y, under: document.elementFromPoint(x, y).className };
-    `);
-    assert.match(gap.under, /clock-display/, 'the gap is the display\'s own background');
-    const start = await program.windowInfo();
-    await drag(bed, Math.round(start.x + gap.x), Math.round(start.y + gap.y));
-    const moved = await program.windowInfo();
-    assert.ok(moved.x - start.x > 36 && moved.y - start.y > 20, `moved: ${start.x},${start.y} -> ${moved.x},${moved.y}`);
-
-    await program.execute('getSelection().removeAllRanges()');
-    const time = await program.screenPoint('.clock-row .time', 0.05, 0.5);
-    await drag(bed, time.x, time.y, { steps: 5, dx: 20, dy: 0 });
-    const after = await program.windowInfo();
-    assert.deepEqual([after.x, after.y], [moved.x, moved.y], 'the widget stays put');
-    assert.match(await program.execute('return getSelection().toString()'), /\d\d/, 'the time text is selected');
-    await program.execute('getSelection().removeAllRanges()');
-  });
+      return { x: a.left + a.width / 2, y: (a.bottom + b.top) / 2 };` },
+    { where: 'the title text', moves: true, point: `
+      const r = document.querySelector('.titlebar .title').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };` },
+    { where: 'the controls strip between two buttons', moves: false, point: `
+      const a = document.querySelector('.titlebar .settings').getBoundingClientRect();
+      const b = document.querySelector('.titlebar .minimize').getBoundingClientRect();
+      return { x: (a.right + b.left) / 2, y: a.top + a.height / 2 };` },
+    { where: 'the time text', moves: false, selects: /\d\d:\d/, point: `
+      const r = document.querySelector('.clock-row .time').getBoundingClientRect();
+      return { x: r.left + 4, y: r.top + r.height / 2 };` },
+  ];
+  for (const { where, moves, selects, point } of dragStarts) {
+    test(`a drag from ${where} ${moves ? 'moves' : 'does not move'} the widget`, async () => {
+      await hover(program);
+      // the next tick rewrites the time text and so drops a selection inside it: keep the
+      // longest selection seen during the drag
+      await program.execute(`
+        getSelection().removeAllRanges();
+        window.__e2eSelected = '';
+        if (!window.__e2eWatching) {
+          window.__e2eWatching = true;
+          document.addEventListener('selectionchange', () => {
+            const text = getSelection().toString();
+            if (text.length > window.__e2eSelected.length) window.__e2eSelected = text;
+          });
+        }
+      `);
+      const at = await program.execute(point);
+      const start = await program.windowInfo();
+      await drag(bed, Math.round(start.x + at.x), Math.round(start.y + at.y));
+      const end = await program.windowInfo();
+      if (moves) {
+        assert.ok(end.x - start.x > 36 && end.y - start.y > 20, `moved: ${start.x},${start.y} -> ${end.x},${end.y}`);
+      } else {
+        assert.deepEqual([end.x, end.y], [start.x, start.y], 'the widget stays put');
+      }
+      if (selects) assert.match(await program.execute('return window.__e2eSelected'), selects, 'the text was selected');
+      await program.execute('getSelection().removeAllRanges()');
+    });
+  }
 
   test('the footer link opens in the browser and the widget stays on its page', async () => {
     const seen = browser.opened().length;

@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import {
-  backgroundProbe, checkbox, checkboxStates, computed, defaultBackground, openSettings, pickZone, rootProperty, row,
-  settingsKey, slide, storedSettings, waitForClock, waitForPaint,
+  backgroundProbe, checkbox, checkboxStates, chooseColour, computed, defaultBackground, openSettings, pickZone, rootProperty, row,
+  settingsKey, slide, storedSettings, waitForClock, waitForPaint, waitForSettingsApplied,
 } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
@@ -77,6 +77,13 @@ describe('the settings panel', () => {
     assert.equal(stored.bgOpacity, 40);
   });
 
+  test('the text colour recolours the clock texts and is stored', async () => {
+    assert.equal(await chooseColour(program, 'Text', '#ff8800'), '#ff8800');
+    assert.equal(await rootProperty(program, '--text-color'), '#ff8800');
+    assert.equal(await computed(program, '.clock-row .time', 'color'), 'rgb(255, 136, 0)');
+    assert.equal((await storedSettings(program)).textColor, '#ff8800');
+  });
+
   test('unticking Always on Top takes the window off the top; ticking puts it back', async () => {
     for (const wanted of [false, true, false]) {
       await (await checkbox(program, 'Always on Top')).click();
@@ -121,7 +128,7 @@ describe('the settings panel', () => {
   test('a stored background colour that is not #rrggbb still draws the default background', async () => {
     await program.localStorageSet(settingsKey, '{"bgColor":"red"}');
     await restart();
-    await waitUntil(async () => (await rootProperty(program, '--bg-opacity')) !== '', { what: 'the settings to apply' });
+    await waitForSettingsApplied(program);
     assert.equal(await computed(program, '.app-container', 'background-color'), defaultBackground);
     await waitForPaint(program);
     await keepScreenshot(bed, 'settings-bad-colour');

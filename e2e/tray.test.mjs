@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
+import { checkboxStates, openSettings, slide, waitForSettingsApplied } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
@@ -52,9 +53,9 @@ describe('the tray icon', () => {
     const items = await watcher.command('layout');
     assert.deepEqual(items.map((item) => item.label), ['Show/Hide', 'Always on Top', 'Quit']);
     for (const item of items) {
-      assert.notEqual(item.type, 'separator');
-      assert.notEqual(item.enabled, false);
-      assert.notEqual(item.visible, false);
+      assert.equal(item.type, 'standard', `${item.label} is a plain item`);
+      assert.equal(item.enabled, true);
+      assert.equal(item.visible, true);
       assert.equal(item['toggle-type'] ?? '', '', `${item.label} carries no check mark`);
       assert.equal(item['children-display'] ?? '', '', `${item.label} has no submenu`);
     }
@@ -82,11 +83,12 @@ describe('the tray icon', () => {
   });
 
   test('"Always on Top" flips _NET_WM_STATE_ABOVE, and a second time flips it back', async () => {
-    const start = await isAbove(bed, program.xid);
+    // the window manager sets the state again a moment after the window is mapped anew
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the window to be above, as it was made' });
     await watcher.command('click Always on Top');
-    await waitUntil(async () => (await isAbove(bed, program.xid)) === !start, { what: 'the first flip' });
+    await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the first flip' });
     await watcher.command('click Always on Top');
-    await waitUntil(async () => (await isAbove(bed, program.xid)) === start, { what: 'the flip back' });
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the flip back' });
   });
 
   test('"Quit" ends the program with status 0, also while the window is hidden', async () => {
@@ -99,7 +101,7 @@ describe('the tray icon', () => {
   });
 });
 
-describe('"Quit" right after the page stores a value', () => {
+describe('the tray and the page together', () => {
   let bed;
   let watcher;
   let program;
@@ -113,7 +115,23 @@ describe('"Quit" right after the page stores a value', () => {
     await bed?.stop();
   });
 
-  test('the value is there at the next start, in every trial', async () => {
+  test('after the tray takes the window off the top, the next change in the page puts it back', async () => {
+    program = await startDriven(bed);
+    await watcher.registered();
+    await waitForSettingsApplied(program);
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the window to be above' });
+    await watcher.command('click Always on Top');
+    await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the tray to take it off the top' });
+
+    await openSettings(program);
+    assert.equal((await checkboxStates(program))['Always on Top'], true, 'the page was not told');
+    await slide(program, 'Text Opacity', 80);
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the page to put the window back on top' });
+    await program.stop();
+    program = null;
+  });
+
+  test('a value the page stores right before "Quit" is there at the next start, in every trial', async () => {
     const key = 'tzolvan-clock-e2e-last-write';
     let written = null;
     for (let trial = 0; trial <= 4; trial++) {

@@ -11,8 +11,7 @@ import { childrenOf, sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain, windowTitle } from './lib/program.mjs';
 import { freePort } from './lib/webdriver.mjs';
 import {
-  findWindows, isAbove, keepScreenshot, key, netWmState, property, requestClose, screenPixel,
-  windowInfo, wmState,
+  findWindows, isAbove, keepScreenshot, key, pixelsClose, property, requestClose, screenPixel, wmState,
 } from './lib/x11.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -35,7 +34,7 @@ function fetchFromPage(program, path) {
 }
 
 function closeTo(actual, expected, tolerance, message) {
-  assert.ok(actual.every((value, i) => Math.abs(value - expected[i]) <= tolerance),
+  assert.ok(pixelsClose(actual, expected, tolerance),
     `${message}: ${JSON.stringify(actual)} is not within ${tolerance} of ${JSON.stringify(expected)}`);
 }
 
@@ -63,7 +62,7 @@ describe('the window and its page', () => {
     const motif = /= (.*)$/.exec(await property(bed, program.xid, '_MOTIF_WM_HINTS'))?.[1].split(', ').map(Number);
     assert.ok(motif && (motif[0] & 2) && motif[2] === 0, `no decorations in _MOTIF_WM_HINTS (${motif})`);
     assert.match(await property(bed, program.xid, '_NET_FRAME_EXTENTS'), /= 0, 0, 0, 0$/);
-    assert.ok(await isAbove(bed, program.xid), `kept above (${await netWmState(bed, program.xid)})`);
+    await waitUntil(() => isAbove(bed, program.xid), { timeout: 5000, what: 'the window to be kept above' });
   });
 
   test('the desktop shows through the rounded corners and, dimmed, through the background', async () => {
@@ -169,7 +168,7 @@ describe('starting the program', () => {
       const info = await program.windowInfo();
       assert.deepEqual([info.width, info.height, info.mapState], [350, 180, 'IsViewable']);
       assert.equal(await wmState(bed, program.xid), 'Normal');
-      assert.ok(await isAbove(bed, program.xid));
+      await waitUntil(() => isAbove(bed, program.xid), { timeout: 5000, what: 'the window to be kept above' });
       // the web process exists, so the web context (which would open the ports) does too
       await waitUntil(() => childrenOf(program.pid).some((pid) => {
         try {

@@ -44,6 +44,12 @@ export async function waitForPaint(program) {
     { timeout: 15000, interval: 100, what: 'the widget to be drawn on the screen' });
 }
 
+// The stored record (or the defaults) has been put into effect: the root has its properties.
+export function waitForSettingsApplied(program) {
+  return waitUntil(async () => (await rootProperty(program, '--bg-opacity')) !== '',
+    { timeout: 15000, what: 'the settings to be applied' });
+}
+
 export function storedSettings(program) {
   return program.localStorageGet(settingsKey).then((text) => (text === null ? null : JSON.parse(text)));
 }
@@ -146,4 +152,19 @@ export function checkboxStates(program) {
     return Object.fromEntries([...document.querySelectorAll('.settings-panel .setting.checkbox label')]
       .map((label) => [label.querySelector('span')?.textContent, label.querySelector('input').checked]));
   `);
+}
+
+// Chooses a colour in the colour input labelled label ("Background" or "Text"), as the
+// browser's colour chooser reports it: the value, then an input event.
+export function chooseColour(program, label, value) {
+  return program.execute(`
+    for (const item of document.querySelectorAll('.settings-panel .color-item')) {
+      if (item.querySelector('.color-label')?.textContent !== arguments[0]) continue;
+      const input = item.querySelector('input[type=color]');
+      input.value = arguments[1];
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return input.value;
+    }
+    throw new Error('no colour input ' + arguments[0]);
+  `, [label, value]);
 }
