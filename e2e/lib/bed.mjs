@@ -26,6 +26,10 @@ const liveBeds = new Set();
 process.on('exit', () => {
   for (const bed of liveBeds) bed.killNow();
 });
+// ... nor one that the test runner cancels
+for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+  process.once(signal, () => process.exit(128 + number));
+}
 
 export class Bed {
   constructor(root) {
@@ -68,7 +72,7 @@ export class Bed {
 
   // Short command (xprop, xdotool ...) against the bed's display and bus.
   run(cmd, args, options = {}) {
-    return run(cmd, args, { env: this.env(options.env), ...options, env: this.env(options.env) });
+    return run(cmd, args, { ...options, env: this.env(options.env) });
   }
 
   async start() {

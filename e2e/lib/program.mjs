@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { childrenOf, groupMembers, isAlive, sleep, waitUntil } from './processes.mjs';
+import { childrenOf, groupMembers, isAlive, waitUntil } from './processes.mjs';
 import { Session, freePort, waitForDriver } from './webdriver.mjs';
 import { waitForWindow, windowInfo } from './x11.mjs';
 
@@ -14,11 +14,6 @@ export const programPath = path.join(outDir, 'tzolvan-clock');
 export const automationPath = path.join(outDir, 'tzolvan-clock-automation');
 export const windowTitle = 'Tzolvan Clock';
 export const pageOrigin = 'tzolvan://localhost';
-// where the web view keeps its profile, below XDG_DATA_HOME
-export const dataFolderName = 'com.tzolvan.clock';
-
-export const built = (file) => fs.existsSync(file);
-
 export class Program {
   constructor(bed, { child, pid, xid, session }) {
     this.bed = bed;
@@ -155,15 +150,3 @@ export async function startPlain(bed, { binary = programPath, args = [], env = {
   if (waitForWindowToShow) program.xid = await waitForWindow(bed, windowTitle, { pid: child.pid });
   return program;
 }
-
-// The web view's profile of this bed, removed between starts for an empty local storage.
-export function dataFolder(bed) {
-  return path.join(bed.dirs.data, dataFolderName);
-}
-
-export async function clearProfile(bed) {
-  // the last program's network process may still be committing storage
-  await sleep(100);
-  fs.rmSync(dataFolder(bed), { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-}
-

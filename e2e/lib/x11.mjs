@@ -64,10 +64,6 @@ export async function windowInfo(bed, id) {
   };
 }
 
-export async function isViewable(bed, id) {
-  return (await windowInfo(bed, id)).mapState === 'IsViewable';
-}
-
 // Politely asks the window manager to close the window, as Alt+F4 does (not XDestroyWindow).
 export async function requestClose(bed, id) {
   await bed.run('wmctrl', ['-i', '-c', `0x${id.toString(16)}`]);
