@@ -2,9 +2,23 @@
 // so ending it also ends whatever it started.
 import { spawn, execFile } from 'node:child_process';
 
-import { processTree } from './proc.mjs';
+import { groupMembers, processTree } from './proc.mjs';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits for promise, at most ms; true when the time ran out. The timer never outlives the
+// wait, so a finished bench exits at once.
+export async function timedOut(promise, ms) {
+  let timer;
+  const expired = new Promise((resolve) => {
+    timer = setTimeout(() => resolve(true), ms);
+  });
+  try {
+    return await Promise.race([promise.then(() => false), expired]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 // Polls fn until it returns a truthy value or the timeout passes (then returns null).
 export async function waitFor(fn, { timeout = 10000, interval = 50 } = {}) {
@@ -73,16 +87,14 @@ export class Child {
     });
   }
 
-  // SIGTERM to the group and to every descendant (a helper may have left the group), then
-  // SIGKILL to whatever is left after the grace time.
+  // SIGTERM to the child, its descendants and what is left of its process group (a helper
+  // may have left the group, or outlived the child), by PID; SIGKILL to whatever is left after
+  // the grace time.
   async stop(grace = 2000) {
     const signalAll = (signal) => {
-      try {
-        process.kill(-this.pid, signal);
-      } catch {
-        // the group is gone
-      }
-      for (const pid of processTree(this.pid)) {
+      const members = new Set(groupMembers(this.pid));
+      if (!this.exited) for (const pid of processTree(this.pid)) members.add(pid);
+      for (const pid of members) {
         try {
           process.kill(pid, signal);
         } catch {
@@ -92,8 +104,8 @@ export class Child {
     };
     if (this.pid === undefined) return;
     signalAll('SIGTERM');
-    await Promise.race([this.exit, sleep(grace)]);
+    await timedOut(this.exit, grace);
     signalAll('SIGKILL');
-    await Promise.race([this.exit, sleep(1000)]);
+    await timedOut(this.exit, 1000);
   }
 }

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { Child, sleep } from './children.mjs';
+import { Child, sleep, timedOut } from './children.mjs';
 import { summarize, figuresTable, ratios, ratiosTable, comparisonTable } from './report.mjs';
 import { otherWebKitProcesses } from './proc.mjs';
 import { bundleSize, executableSize } from './sizes.mjs';
@@ -159,14 +159,14 @@ async function runOnce(subject, number, settings) {
   const session = new Child('dbus-run-session', 'dbus-run-session',
     ['--', process.execPath, path.join(benchDir, 'lib', 'one_run.mjs'), path.join(root, 'job.json')], { env });
   const limit = (settings.settleSeconds + settings.idleSeconds + 90) * 1000;
-  const timedOut = await Promise.race([session.exit.then(() => false), sleep(limit).then(() => true)]);
-  if (timedOut) await session.stop();
+  const tooLong = await timedOut(session.exit, limit);
+  if (tooLong) await session.stop();
   await endLeftovers(root);
   let result;
   try {
     result = JSON.parse(fs.readFileSync(job.result, 'utf8'));
   } catch {
-    const why = timedOut ? 'took too long' : `ended (${JSON.stringify(session.status)})`;
+    const why = tooLong ? 'took too long' : `ended (${JSON.stringify(session.status)})`;
     result = { subject: subject.name, ok: false, error: `the run ${why} without a result: ${session.stderr.slice(-1500)}` };
   }
   // WebKit's helpers may still be writing into the folders for a moment

@@ -44,10 +44,16 @@ async function measure(desktop) {
     const probeArgs = [String(program.pid), '--timeout', '30'];
     if (subject.textPixels) probeArgs.push('--text', String(subject.textPixels));
     const probe = new Child('paint-probe', job.probe, probeArgs, { env: desktop.env });
+    // a program that dies at start never shows a window: stop waiting for one
+    program.exit.then(() => probe.stop());
     Object.assign(result, await watchPaint(probe, start));
 
     await sleep(Math.max(0, job.settleSeconds * 1000 - msSince(start)));
-    if (program.exited) throw new Error(`${subject.name} ended early (${JSON.stringify(program.status)})`);
+    const ended = () => {
+      const said = program.stderr.trim().split('\n').at(-1);
+      return `${subject.name} ended (${JSON.stringify(program.status)})${said ? `: ${said}` : ''}`;
+    };
+    if (program.exited) throw new Error(`${ended()} before the memory reading`);
     result.memory = memoryOf(program.pid);
     result.otherWebKitProcesses = otherWebKitProcesses(program.pid);
 
@@ -56,7 +62,7 @@ async function measure(desktop) {
     await sleep(job.idleSeconds * 1000);
     const cpuEnd = cpuSecondsOf(program.pid);
     const idleSeconds = msSince(idleStart) / 1000;
-    if (program.exited) throw new Error(`${subject.name} ended while idle (${JSON.stringify(program.status)})`);
+    if (program.exited) throw new Error(`${ended()} while idle`);
     result.startupCpuSeconds = cpuStart.seconds;
     result.idleCpuPercent = ((cpuEnd.seconds - cpuStart.seconds) / idleSeconds) * 100;
     result.idleSeconds = idleSeconds;

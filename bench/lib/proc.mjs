@@ -36,6 +36,14 @@ export function processTree(pid) {
   return tree;
 }
 
+// Live members of the process group pgid.
+export function groupMembers(pgid) {
+  return allPids().filter((pid) => {
+    const stat = statFields(pid);
+    return stat && Number(stat.fields[2]) === pgid && stat.fields[0] !== 'Z';
+  });
+}
+
 function smapsRollup(pid) {
   let text;
   try {
