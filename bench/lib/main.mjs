@@ -7,7 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { Child, sleep, timedOut } from './children.mjs';
-import { summarize, figuresTable, ratios, ratiosTable, comparisonTable } from './report.mjs';
+import { summarize, figuresTable, rolesTable, ratios, ratiosTable, comparisonTable } from './report.mjs';
 import { otherWebKitProcesses } from './proc.mjs';
 import { bundleSize, executableSize } from './sizes.mjs';
 
@@ -256,7 +256,7 @@ async function main() {
     lines.push(`NOISY: load average up to ${load.toFixed(2)}, up to ${others} other WebKit process(es) ` +
       'running beside a run (they share library pages, which lowers PSS; private dirty is not affected)');
   }
-  lines.push('', figuresTable(subjects), '', ratiosTable(ratioList));
+  lines.push('', figuresTable(subjects), '', rolesTable(subjects), '', ratiosTable(ratioList));
   const failed = subjects.flatMap((subject) => subject.runs.filter((run) => !run.ok));
   if (failed.length) lines.push('', `${failed.length} run(s) failed; their errors are in the result file.`);
   const previous = previousResult(path.basename(resultFile), subjects);

@@ -61,6 +61,14 @@ function smapsRollup(pid) {
   };
 }
 
+function roleOf(member, root, comm) {
+  if (member === root) return 'host';
+  if (comm.startsWith('WebKitWebProces')) return 'web process';
+  if (comm.startsWith('WebKitNetworkPr')) return 'network process';
+  if (comm.startsWith('WebKitGPUProces')) return 'GPU process';
+  return comm;
+}
+
 // PSS, RSS, USS and private dirty memory of every live process of the tree, and their sums.
 export function memoryOf(pid) {
   const processes = [];
@@ -68,7 +76,7 @@ export function memoryOf(pid) {
     const stat = statFields(member);
     const memory = smapsRollup(member);
     if (!stat || !memory || stat.fields[0] === 'Z') continue;
-    processes.push({ pid: member, name: stat.comm, ...memory });
+    processes.push({ pid: member, name: stat.comm, role: roleOf(member, pid, stat.comm), ...memory });
   }
   const sum = (key) => processes.reduce((total, process) => total + process[key], 0);
   return { rss: sum('rss'), pss: sum('pss'), uss: sum('uss'), privateDirty: sum('privateDirty'), processes };

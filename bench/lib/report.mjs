@@ -26,7 +26,28 @@ export const runFigures = [
 export function summarize(runs) {
   const figures = {};
   for (const figure of runFigures) figures[figure.key] = spread(runs.map(figure.of));
+  // memory by role (host, web process, network process ...): where the megabytes are
+  const roles = new Set(runs.flatMap((run) => run.memory?.processes.map((process) => process.role) ?? []));
+  figures.byRole = {};
+  for (const role of roles) {
+    const of = (key) => spread(runs.map((run) => run.memory?.processes
+      .filter((process) => process.role === role).reduce((total, process) => total + mib(process[key]), 0)));
+    figures.byRole[role] = { pssMiB: of('pss'), privateDirtyMiB: of('privateDirty') };
+  }
   return figures;
+}
+
+// Medians of PSS and private dirty memory for each kind of process.
+export function rolesTable(subjects) {
+  const roles = [...new Set(subjects.flatMap((subject) => Object.keys(subject.figures?.byRole ?? {})))];
+  const rows = [['by process, median MiB: PSS / private dirty', ...subjects.map((subject) => subject.title)]];
+  for (const role of roles) {
+    rows.push([role, ...subjects.map((subject) => {
+      const figures = subject.figures?.byRole?.[role];
+      return figures ? `${number(figures.pssMiB.median, 1)} / ${number(figures.privateDirtyMiB.median, 1)}` : '-';
+    })]);
+  }
+  return table(rows);
 }
 
 const number = (value, digits) => value.toLocaleString('en-US',
