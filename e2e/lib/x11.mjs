@@ -122,3 +122,48 @@ export async function keepScreenshot(bed, name) {
 export function pixelsClose(actual, expected, tolerance) {
   return actual.every((value, i) => Math.abs(value - expected[i]) <= tolerance);
 }
+
+// The window type without its prefix ("NORMAL", "POPUP_MENU" ...), null when none is set.
+export async function windowType(bed, id) {
+  return /_NET_WM_WINDOW_TYPE_(\w+)/.exec(await property(bed, id, '_NET_WM_WINDOW_TYPE'))?.[1] ?? null;
+}
+
+// Every window below id, at any depth: { id, name, width, height, x, y } with x and y absolute.
+export async function descendants(bed, id) {
+  const { stdout } = await bed.run('xwininfo', ['-tree', '-id', String(id)], { allowFailure: true });
+  const windows = [];
+  for (const line of stdout.split('\n')) {
+    const match = /^\s+(0x[0-9a-f]+) (?:"(.*?)"|\(has no name\)):.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+?(-?\d+)\+?(-?\d+)\s*$/.exec(line);
+    if (!match) continue;
+    const [, hex, name, width, height, x, y] = match;
+    windows.push({ id: Number(hex), name: name ?? null, width: Number(width), height: Number(height), x: Number(x), y: Number(y) });
+  }
+  return windows;
+}
+
+// A rectangle of the screen, as the compositor drew it: rgb holds 3 bytes a pixel, rows top first.
+export async function screenArea(bed, { x, y, width, height }) {
+  const { stdout } = await bed.run('import',
+    ['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', '-depth', '8', 'rgb:-'], { encoding: 'buffer' });
+  if (stdout.length !== width * height * 3) throw new Error(`import gave ${stdout.length} bytes for ${width} x ${height}`);
+  return { x, y, width, height, rgb: stdout };
+}
+
+// Where image (rgba, 4 bytes a pixel) is drawn inside a screen area: the screen point of its top
+// left corner, or null. Only its opaque pixels count; the rest show whatever lies below.
+export function findImage(area, image, tolerance = 3) {
+  const opaque = [];
+  for (let at = 0; at < image.width * image.height; at++) {
+    if (image.rgba[at * 4 + 3] === 255) opaque.push([at % image.width, Math.floor(at / image.width), at * 4]);
+  }
+  const matchesAt = (left, top) => opaque.every(([column, row, source]) => {
+    const at = ((top + row) * area.width + left + column) * 3;
+    return [0, 1, 2].every((c) => Math.abs(area.rgb[at + c] - image.rgba[source + c]) <= tolerance);
+  });
+  for (let top = 0; top + image.height <= area.height; top++) {
+    for (let left = 0; left + image.width <= area.width; left++) {
+      if (matchesAt(left, top)) return { x: area.x + left, y: area.y + top };
+    }
+  }
+  return null;
+}
