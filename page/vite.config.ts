@@ -85,6 +85,19 @@ function mountOnly(): Plugin {
   };
 }
 
+// Each component's style scope is a class on every element it styles: "s-" and three characters
+// of the style sheet's hash tell the page's few components apart. A clash stops the build.
+function shortScopes(): (input: { hash: (text: string) => string; css: string }) => string {
+  const sheets = new Map<string, string>();
+  return ({ hash, css }) => {
+    const scope = `s-${hash(css).slice(0, 3)}`;
+    const sheet = sheets.get(scope);
+    if (sheet !== undefined && sheet !== css) throw new Error(`two style sheets share the scope ${scope}`);
+    sheets.set(scope, css);
+    return scope;
+  };
+}
+
 const pageDir = fileURLToPath(new URL(".", import.meta.url));
 
 export default defineConfig({
@@ -94,7 +107,7 @@ export default defineConfig({
   plugins: [
     // Runes everywhere, so no component pulls in the legacy runtime; no version marker on
     // the global scope, nothing reads it.
-    svelte({ compilerOptions: { runes: true, discloseVersion: false } }),
+    svelte({ compilerOptions: { runes: true, discloseVersion: false, cssHash: shortScopes() } }),
     mountOnly(),
     appRecords(),
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
