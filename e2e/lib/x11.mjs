@@ -69,13 +69,17 @@ export async function requestClose(bed, id) {
   await bed.run('wmctrl', ['-i', '-c', `0x${id.toString(16)}`]);
 }
 
+// --sync waits for the pointer to move, which never happens when it is already there.
 export async function pointerTo(bed, x, y) {
+  const { stdout } = await bed.run('xdotool', ['getmouselocation', '--shell']);
+  const at = Object.fromEntries(stdout.trim().split('\n').map((line) => line.split('=')));
+  if (Number(at.X) === x && Number(at.Y) === y) return;
   await xdotool(bed, 'mousemove', '--sync', x, y);
 }
 
 // Press at (x, y), move by steps of (dx, dy), release: a drag with a real pointer.
 export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7 } = {}) {
-  await xdotool(bed, 'mousemove', '--sync', x, y);
+  await pointerTo(bed, x, y);
   await sleep(50);
   await xdotool(bed, 'mousedown', button);
   for (let i = 0; i < steps; i++) {
@@ -88,7 +92,7 @@ export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7 }
 }
 
 export async function click(bed, x, y, { button = 1, repeat = 1 } = {}) {
-  await xdotool(bed, 'mousemove', '--sync', x, y);
+  await pointerTo(bed, x, y);
   await sleep(50);
   await xdotool(bed, 'click', '--repeat', repeat, '--delay', 80, button);
 }
