@@ -85,12 +85,13 @@ function mountOnly(): Plugin {
   };
 }
 
-// Each component's style scope is a class on every element it styles: "s-" and three characters
-// of the style sheet's hash tell the page's few components apart. A clash stops the build.
+// Each component's style scope is a class on every element it styles: "s-" and the last three
+// characters of the style sheet's hash (its leading one is often "1") tell the page's few
+// components apart. A clash stops the build.
 function shortScopes(): (input: { hash: (text: string) => string; css: string }) => string {
   const sheets = new Map<string, string>();
   return ({ hash, css }) => {
-    const scope = `s-${hash(css).slice(0, 3)}`;
+    const scope = `s-${hash(css).slice(-3)}`;
     const sheet = sheets.get(scope);
     if (sheet !== undefined && sheet !== css) throw new Error(`two style sheets share the scope ${scope}`);
     sheets.set(scope, css);
