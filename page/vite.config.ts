@@ -118,6 +118,8 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: "_app/immutable",
     modulePreload: { polyfill: false },
+    // keep the -webkit- duplicates the style sheets give, e.g. -webkit-appearance
+    cssTarget: "safari14",
     rollupOptions: {
       input: { start: `${pageDir}src/main.ts` },
       // index.html's boot script calls the entry's `start`
