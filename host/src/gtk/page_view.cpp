@@ -140,7 +140,14 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
     return TRUE;
 }
 
+// The page is a few lines of text: Skia paints them on the CPU more cheaply than it sets up
+// GPU painting, whose GL context alone costs the web process ~30 MB and slows the first
+// frame. The web process inherits the environment, so this must precede it; a value the
+// user set stays.
+void prefer_cpu_painting() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+
 WebKitWebContext* create_context(const PageViewSetup& setup) {
+    prefer_cpu_painting();
     const std::string identifier(setup.context->identity->identifier);
     gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
