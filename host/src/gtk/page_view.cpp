@@ -142,12 +142,27 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 // The page is a few lines of text: Skia paints them on the CPU more cheaply than it sets up
 // GPU painting, whose GL context alone costs the web process ~30 MB and slows the first
-// frame. The web process inherits the environment, so this must precede it; a value the
-// user set stays.
-void prefer_cpu_painting() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+// frame. WebKit's helper processes read this from the environment they start with, and
+// they start while the view is made and told to load; afterwards the variable is taken
+// back, so a program opened from the page (a WebKit browser for a link) keeps its default.
+// A value the user set stays as it is.
+class CpuPaintingForHelpers {
+public:
+    CpuPaintingForHelpers() : ours_(g_getenv(variable) == nullptr) {
+        if (ours_) g_setenv(variable, "1", TRUE);
+    }
+    ~CpuPaintingForHelpers() {
+        if (ours_) g_unsetenv(variable);
+    }
+    CpuPaintingForHelpers(const CpuPaintingForHelpers&) = delete;
+    CpuPaintingForHelpers& operator=(const CpuPaintingForHelpers&) = delete;
+
+private:
+    static constexpr const char* variable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+    bool ours_;
+};
 
 WebKitWebContext* create_context(const PageViewSetup& setup) {
-    prefer_cpu_painting();
     const std::string identifier(setup.context->identity->identifier);
     gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
@@ -189,6 +204,7 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
 }  // namespace
 
 WebKitWebView* create_page_view(const PageViewSetup& setup) {
+    const CpuPaintingForHelpers cpu_painting;
     WebKitWebContext* context = create_context(setup);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
