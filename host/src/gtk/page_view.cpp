@@ -1,7 +1,10 @@
 #include "gtk/page_view.hpp"
 
 #include <deque>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -140,26 +143,27 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
     return TRUE;
 }
 
-// The page is a few lines of text: Skia paints them on the CPU more cheaply than it sets up
-// GPU painting, whose GL context alone costs the web process ~30 MB and slows the first
-// frame. WebKit's helper processes read this from the environment they start with, and
-// they start while the view is made and told to load; afterwards the variable is taken
-// back, so a program opened from the page (a WebKit browser for a link) keeps its default.
-// A value the user set stays as it is.
-class CpuPaintingForHelpers {
+// Settings WebKit's helper processes read from the environment they start with. They start
+// while the view is made and told to load; afterwards the variables are taken back, so a
+// program opened from the page (a WebKit browser for a link) keeps its defaults. A value the
+// user set stays as it is.
+class HelperEnvironment {
 public:
-    CpuPaintingForHelpers() : ours_(g_getenv(variable) == nullptr) {
-        if (ours_) g_setenv(variable, "1", TRUE);
+    HelperEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            if (g_getenv(name)) continue;
+            g_setenv(name, value, TRUE);
+            ours_.push_back(name);
+        }
     }
-    ~CpuPaintingForHelpers() {
-        if (ours_) g_unsetenv(variable);
+    ~HelperEnvironment() {
+        for (const char* name : ours_) g_unsetenv(name);
     }
-    CpuPaintingForHelpers(const CpuPaintingForHelpers&) = delete;
-    CpuPaintingForHelpers& operator=(const CpuPaintingForHelpers&) = delete;
+    HelperEnvironment(const HelperEnvironment&) = delete;
+    HelperEnvironment& operator=(const HelperEnvironment&) = delete;
 
 private:
-    static constexpr const char* variable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
-    bool ours_;
+    std::vector<const char*> ours_;
 };
 
 WebKitWebContext* create_context(const PageViewSetup& setup) {
@@ -204,7 +208,15 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
 }  // namespace
 
 WebKitWebView* create_page_view(const PageViewSetup& setup) {
-    const CpuPaintingForHelpers cpu_painting;
+    // The page is a few lines of text that change once a second. Skia paints them on the CPU
+    // more cheaply than it sets up GPU painting, whose GL context alone costs the web process
+    // ~30 MB and slows the first frame. JavaScriptCore's interpreter runs the tick quickly
+    // enough; without the JIT there are no compiler threads and no code to keep (less idle
+    // CPU, a few MB less).
+    const HelperEnvironment helper_environment{
+        {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+        {"JSC_useJIT", "0"},
+    };
     WebKitWebContext* context = create_context(setup);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
