@@ -5,11 +5,13 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { clickTitleButton, computed, hover, leave, localZoneKey, row, waitForClock, waitForPaint } from './lib/clock_page.mjs';
+import {
+  clickTitleButton, computed, hover, leave, localZoneKey, row, titleBarLook, waitForClock, waitForPaint,
+} from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven, windowTitle } from './lib/program.mjs';
 import { installStandinBrowser } from './lib/standin_browser.mjs';
-import { drag, findWindows, keepScreenshot, netWmState, wmState } from './lib/x11.mjs';
+import { drag, findWindows, keepScreenshot, netWmState, pointerTo, wmState } from './lib/x11.mjs';
 
 // What en-US formatting gives for an instant in a zone, as the page formats it.
 function expectedReading(instant, timeZone) {
@@ -89,6 +91,39 @@ describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
     await waitUntil(async () => (await shown()).controls === '0', { what: 'the controls to fade out' });
     assert.deepEqual(await shown(), { title: '0', controls: '0', clicks: 'none' });
   });
+
+  // What the screen shows once the pointer has left the window, by where it left from: the
+  // bar's plain fill, nothing of the title or the buttons (not even a lit close button).
+  const leaveFrom = [
+    { where: 'the clock', selector: '.clock-display', fy: 0.6 },
+    { where: 'the close button, lit red', selector: '.titlebar .close', red: true },
+    { where: 'the settings button', selector: '.titlebar .settings' },
+    { where: 'the title text', selector: '.titlebar .title' },
+    { where: 'the buttons, passed over quickly', selector: '.titlebar .minimize', quick: true },
+  ];
+  for (const { where, selector, fy = 0.5, red, quick } of leaveFrom) {
+    test(`after the pointer leaves from ${where}, the title bar shows only its fill`, async () => {
+      await hover(program);
+      const point = await program.screenPoint(selector, 0.5, fy);
+      await pointerTo(bed, point.x, point.y);
+      if (!quick) {
+        await waitUntil(async () => {
+          const look = await titleBarLook(program);
+          return look.marked > 100 && (!red || look.red > 100);
+        }, { what: 'the title and buttons to be drawn' });
+        await keepScreenshot(bed, `titlebar-over-${selector.split(' ').pop().slice(1)}`);
+      }
+      await leave(program);
+      let look;
+      await waitUntil(async () => (look = await titleBarLook(program)).marked === 0,
+        { timeout: 4000, interval: 200, what: 'the title bar to show only its fill' })
+        .catch((error) => assert.fail(`${error.message}: ${JSON.stringify(look)}`));
+      await keepScreenshot(bed, `titlebar-left-${selector.split(' ').pop().slice(1)}`);
+      // and it stays so: a late redraw would bring stale controls back
+      await sleep(500);
+      assert.deepEqual(await titleBarLook(program), { marked: 0, red: 0 });
+    });
+  }
 
   // Where a left-button drag starts (a point in the page), whether it moves the widget, and
   // what text it selects.

@@ -1,7 +1,7 @@
 // The clock page as a user meets it: rows, title bar, settings panel. Title-bar buttons are
 // clicked with the real pointer (they only take pointer events while it is over the widget).
 import { sleep, waitUntil } from './processes.mjs';
-import { click, pixelsClose, pointerTo, screenPixel } from './x11.mjs';
+import { click, pixelsClose, pointerTo, screenArea, screenPixel } from './x11.mjs';
 
 export const settingsKey = 'tzolvan-clock-settings';
 export const localZoneKey = 'tzolvan-clock-local-tz';
@@ -78,6 +78,34 @@ export async function leave(program) {
   const win = await program.windowInfo();
   const x = win.x > 400 ? 5 : 1010;
   await pointerTo(program.bed, x, 750);
+}
+
+// The title bar as the compositor drew it, its rounded corners left out: how many pixels
+// differ from its plain fill (read between the title and the controls), and how many are the
+// close button's red.
+export async function titleBarLook(program) {
+  const bar = await program.execute(`
+    const bar = document.querySelector('.titlebar').getBoundingClientRect();
+    const title = document.querySelector('.titlebar .title').getBoundingClientRect();
+    const controls = document.querySelector('.titlebar .controls').getBoundingClientRect();
+    return { left: bar.left, top: bar.top, width: bar.width, height: bar.height, gap: (title.right + controls.left) / 2 };
+  `);
+  const win = await program.windowInfo();
+  const corner = 8;
+  const area = await screenArea(program.bed, {
+    x: Math.round(win.x + bar.left + corner), y: Math.round(win.y + bar.top),
+    width: Math.round(bar.width - 2 * corner), height: Math.round(bar.height),
+  });
+  const pixel = (at) => [area.rgb[at], area.rgb[at + 1], area.rgb[at + 2]];
+  const fill = pixel((Math.floor(area.height / 2) * area.width + Math.round(bar.gap - bar.left - corner)) * 3);
+  let marked = 0;
+  let red = 0;
+  for (let at = 0; at < area.rgb.length; at += 3) {
+    const [r, g, b] = pixel(at);
+    if (!pixelsClose([r, g, b], fill, 4)) marked++;
+    if (r > 180 && g < 60 && b < 80) red++;
+  }
+  return { marked, red };
 }
 
 // "settings", "minimize" or "close", clicked with the real pointer after hovering.
