@@ -46,7 +46,7 @@ describe('the settings panel', () => {
     assert.deepEqual(await settingTitles(program), [
       'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
     ]);
-    assert.deepEqual(await checkboxStates(program), { 'Always on Top': true, 'Start with Windows': false });
+    assert.deepEqual(await checkboxStates(program), { 'Always on Top': true, 'Start at login': false });
     assert.equal(await program.localStorageGet(settingsKey), null);
     assert.equal(await rootProperty(program, '--bg-opacity'), '0.85');
     assert.equal(await rootProperty(program, '--bg-color-rgb'), '15, 15, 25');
@@ -92,13 +92,13 @@ describe('the settings panel', () => {
     }
   });
 
-  test('Start with Windows writes the autostart entry and removes it again', async () => {
-    await (await checkbox(program, 'Start with Windows')).click();
+  test('Start at login writes the autostart entry and removes it again', async () => {
+    await (await checkbox(program, 'Start at login')).click();
     await waitUntil(() => fs.existsSync(autostartEntry()), { what: 'the autostart entry' });
     assert.match(fs.readFileSync(autostartEntry(), 'utf8'), /^Exec=.* --minimized$/m);
     await waitUntil(async () => (await storedSettings(program)).autostart === true, { what: 'autostart stored' });
 
-    await (await checkbox(program, 'Start with Windows')).click();
+    await (await checkbox(program, 'Start at login')).click();
     await waitUntil(() => !fs.existsSync(autostartEntry()), { what: 'the autostart entry to go' });
     await waitUntil(async () => (await storedSettings(program)).autostart === false, { what: 'autostart stored off' });
   });

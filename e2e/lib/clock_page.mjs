@@ -149,7 +149,7 @@ export async function pickZone(program, title, search, zone) {
   await option.click();
 }
 
-// The checkbox whose label reads text ("Always on Top", "Start with Windows").
+// The checkbox whose label reads text ("Always on Top", "Start at login").
 export function checkbox(program, text) {
   return program.session.executeElement(`
     for (const label of document.querySelectorAll('.settings-panel .setting.checkbox label')) {
