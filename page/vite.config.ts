@@ -61,30 +61,6 @@ function pageDocument(template: string): Plugin {
   };
 }
 
-// The page is only ever mounted, never hydrated from server-rendered markup. Svelte guards its
-// hydration code with a module variable that a setter flips; made a constant, every hydration
-// branch of the runtime is dead code for the minifier. Asking to hydrate fails loudly.
-function mountOnly(): Plugin {
-  const switchModule = /[\\/]svelte[\\/]src[\\/]internal[\\/]client[\\/]dom[\\/]hydration\.js$/;
-  const flag = "export let hydrating = false;";
-  const setter = /export function set_hydrating\(value\) \{\s*hydrating = value;\s*\}/;
-  return {
-    name: "tz-mount-only",
-    transform(code, id) {
-      if (!switchModule.test(id)) return;
-      if (!code.includes(flag) || !setter.test(code)) {
-        this.error("Svelte's hydration switch has changed shape; tz-mount-only needs updating");
-      }
-      return code
-        .replace(flag, "export const hydrating = false;")
-        .replace(
-          setter,
-          'export function set_hydrating(value) { if (value) throw new Error("the page is mounted, never hydrated"); }',
-        );
-    },
-  };
-}
-
 // Each component's style scope is a class on every element it styles: "s-" and the last three
 // characters of the style sheet's hash (its leading one is often "1") tell the page's few
 // components apart. A clash stops the build.
@@ -109,7 +85,6 @@ export default defineConfig({
     // Runes everywhere, so no component pulls in the legacy runtime; no version marker on
     // the global scope, nothing reads it.
     svelte({ compilerOptions: { runes: true, discloseVersion: false, cssHash: shortScopes() } }),
-    mountOnly(),
     appRecords(),
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
   ],

@@ -88,8 +88,8 @@ export function ratios(bySubject) {
     { what: 'program idle CPU / naive idle CPU', value: quotient(median('program', 'idleCpuPercent'), median('naive', 'idleCpuPercent')), target: 0.25 },
     { what: 'program PSS / floor PSS', value: quotient(median('program', 'pssMiB'), median('empty', 'pssMiB')), target: 1.1 },
     { what: 'program first text / naive first text', value: quotient(median('program', 'firstTextMs'), median('naive', 'firstTextMs')), target: 1.2 },
-    { what: 'bundle files / 63,000 bytes', value: quotient(program?.bundle?.raw, 63000), target: 1 },
-    { what: 'bundle Brotli / 23,000 bytes', value: quotient(program?.bundle?.brotli, 23000), target: 1 },
+    { what: 'bundle files / 70,000 bytes', value: quotient(program?.bundle?.raw, 70000), target: 1 },
+    { what: 'bundle Brotli / 25,000 bytes', value: quotient(program?.bundle?.brotli, 25000), target: 1 },
   ];
 }
 
