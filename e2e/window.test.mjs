@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from './lib/bed.mjs';
 import { backgroundProbe, computed, defaultBackground, waitForClock, waitForPaint } from './lib/clock_page.mjs';
 import { isListening } from './lib/net_probe.mjs';
-import { childrenOf, sleep, waitUntil } from './lib/processes.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain, windowTitle } from './lib/program.mjs';
 import { freePort } from './lib/webdriver.mjs';
 import {
@@ -170,13 +170,7 @@ describe('starting the program', () => {
       assert.equal(await wmState(bed, program.xid), 'Normal');
       await waitUntil(() => isAbove(bed, program.xid), { timeout: 5000, what: 'the window to be kept above' });
       // the web process exists, so the web context (which would open the ports) does too
-      await waitUntil(() => childrenOf(program.pid).some((pid) => {
-        try {
-          return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-        } catch {
-          return false;
-        }
-      }), { what: "the program's web process" });
+      await waitUntil(() => program.webProcess(), { what: "the program's web process" });
       await sleep(500);
       assert.equal(await isListening(inspector), false, 'no inspector server');
       assert.equal(await isListening(inspectorHttp), false, 'no inspector HTTP server');

@@ -78,6 +78,17 @@ export class Program {
     };
   }
 
+  // WebKit's web content process of the program's page, if one runs.
+  webProcess() {
+    return childrenOf(this.pid).find((pid) => {
+      try {
+        return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
+      } catch {
+        return false;
+      }
+    });
+  }
+
   localStorageGet(key) {
     return this.execute('return localStorage.getItem(arguments[0]);', [key]);
   }

@@ -17,6 +17,7 @@
 #include "gtk/main_window.hpp"
 #include "gtk/page_view.hpp"
 #include "gtk/tray.hpp"
+#include "gtk/web_process_watch.hpp"
 
 namespace tz {
 namespace gtk {
@@ -69,6 +70,7 @@ private:
     PageViewSetup page_;
     std::optional<HostServices> services_;
     std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<WebProcessWatch> page_watch_;
 };
 
 void GtkShell::register_facilities(const HostSetup& setup) {
@@ -120,6 +122,7 @@ Result<> GtkShell::run(const HostSetup& setup) {
     if (!view) return fail("cannot create the web view");
     window_ = std::make_unique<MainWindow>(*setup.context.window, view,
                                            setup.window_event_handler);
+    page_watch_ = std::make_unique<WebProcessWatch>(view);
     window_->present_at_start();
 
     if (setup.setup_hook) {

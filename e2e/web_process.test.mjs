@@ -1,0 +1,83 @@
+// The page's web content process dies under the running program: the host loads the page
+// again, the clock ticks on with the stored settings, and a page that keeps dying leaves an
+// empty window, never a clock stopped on a wrong time. The program runs on its own (a
+// WebDriver session ends with the page's process), so the screen is the witness.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { backgroundProbe, settingsKey, waitForClock } from './lib/clock_page.mjs';
+import { waitUntil } from './lib/processes.mjs';
+import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
+import { keepScreenshot, pixelsClose, screenArea, screenPixel } from './lib/x11.mjs';
+
+const storedColour = [32, 96, 160];  // #2060a0, fully opaque
+const givenUp = 'not loading it again';
+const deathLines = (program) => program.stderr().split('\n').filter((line) => line.includes("page's web process"));
+
+// Kills the page's web process; resolves once it is gone.
+async function killWebProcess(program) {
+  const victim = await waitUntil(() => program.webProcess(), { what: 'the web process' });
+  process.kill(victim, 'SIGKILL');
+  await waitUntil(() => program.webProcess() !== victim, { what: 'the killed web process to be gone' });
+  return victim;
+}
+
+// The clock's rows, as drawn: they change from one second to the next while the clock ticks.
+async function waitForTicks(program) {
+  const win = await program.windowInfo();
+  const rows = { x: win.x + 10, y: win.y + 40, width: win.width - 20, height: win.height - 70 };
+  const first = await screenArea(program.bed, rows);
+  await waitUntil(async () => !(await screenArea(program.bed, rows)).rgb.equals(first.rgb),
+    { timeout: 15000, interval: 200, what: 'the drawn clock to change' });
+}
+
+describe('a dying web process', () => {
+  let bed;
+  let program;
+  let probe;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    const driven = await startDriven(bed);
+    await waitForClock(driven);
+    await driven.localStorageSet(settingsKey, JSON.stringify({ bgColor: '#2060a0', bgOpacity: 100 }));
+    await driven.stop();
+    program = await startPlain(bed);
+    probe = await backgroundProbe(program);
+    await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2),
+      { timeout: 15000, what: 'the widget to show the stored background' });
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('is noticed once, and the page comes back ticking with the stored settings', async () => {
+    const victim = await killWebProcess(program);
+    await waitUntil(() => program.webProcess(), { timeout: 15000, what: 'a new web process' });
+    await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2),
+      { timeout: 15000, what: 'the reloaded page to show the stored background' });
+    await waitForTicks(program);
+    assert.notEqual(program.webProcess(), victim);
+    assert.equal(deathLines(program).length, 1, program.stderr());
+    assert.match(deathLines(program)[0], /crashed; loading the page again/);
+    await keepScreenshot(bed, 'web-process-reloaded');
+  });
+
+  test('that keeps dying is given up on, and the window shows no stale clock', async () => {
+    const showsStored = async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2);
+    for (let round = 0; !deathLines(program).some((line) => line.includes(givenUp)); round++) {
+      assert.ok(round < 10, `still reloading after ${round} deaths: ${program.stderr()}`);
+      await killWebProcess(program);
+      // each reload comes after a longer pause; the next kill waits until the page is back
+      await waitUntil(async () => deathLines(program).some((line) => line.includes(givenUp)) || await showsStored(),
+        { timeout: 30000, what: 'the page to be loaded again or given up' });
+    }
+    await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), probe.desktop, 2),
+      { timeout: 5000, what: 'the widget to be cleared from the screen' });
+    assert.equal(program.alive(), true);
+    await keepScreenshot(bed, 'web-process-given-up');
+  });
+});

@@ -1,0 +1,35 @@
+#pragma once
+// Keeps the page alive: when WebKit's web content process dies, the clock would freeze on
+// its last frame. The watch hides that frame at once and loads the page again, with a
+// growing pause while it keeps dying, and gives up after a few quick deaths in a row.
+#include <glib.h>
+
+#include "core/reload_backoff.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace tz::gtk {
+
+class WebProcessWatch {
+public:
+    explicit WebProcessWatch(WebKitWebView* view, ReloadBackoff::Limits limits = {});
+    ~WebProcessWatch();
+    WebProcessWatch(const WebProcessWatch&) = delete;
+    WebProcessWatch& operator=(const WebProcessWatch&) = delete;
+
+    // The user asked for the window again: a page the watch gave up on gets another run.
+    void revive();
+
+private:
+    static void on_terminated(WebKitWebView*, int reason, gpointer self);
+    static void on_load_changed(WebKitWebView*, int event, gpointer self);
+    static gboolean on_pause_over(gpointer self);
+    void reload();
+
+    WebKitWebView* view_;
+    ReloadBackoff backoff_;
+    unsigned pending_ = 0;  // the timer of a reload that waits out its pause
+    bool dead_ = false;     // no live page: nothing of the old one may show
+};
+
+}  // namespace tz::gtk
