@@ -70,9 +70,12 @@ describe('a dying web process', () => {
     const showsStored = async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2);
     for (let round = 0; !deathLines(program).some((line) => line.includes(givenUp)); round++) {
       assert.ok(round < 10, `still reloading after ${round} deaths: ${program.stderr()}`);
+      const seen = deathLines(program).length;
       await killWebProcess(program);
+      await waitUntil(() => deathLines(program).length > seen, { what: 'the host to notice the death' });
       // each reload comes after a longer pause; the next kill waits until the page is back
-      await waitUntil(async () => deathLines(program).some((line) => line.includes(givenUp)) || await showsStored(),
+      await waitUntil(async () => deathLines(program).some((line) => line.includes(givenUp))
+        || (program.webProcess() && await showsStored()),
         { timeout: 30000, what: 'the page to be loaded again or given up' });
     }
     await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), probe.desktop, 2),
