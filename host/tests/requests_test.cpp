@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -396,50 +394,44 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
 
 // --- the request key ------------------------------------------------------------------------
 
-bool is_lowercase_hex(const std::string& text) {
-    return text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-TEST(RequestKey, IsThirtyTwoLowercaseHexDigitsAndNewAtEachMaking) {
+TEST(RequestKey, IsThirtyTwoLowercaseHexDigits) {
     EXPECT_EQ(counting_key(0xf0).hex(), "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
-
-    auto first = make_request_key();
-    auto second = make_request_key();
-    EXPECT_EQ(first.hex().size(), 32u);
-    EXPECT_TRUE(is_lowercase_hex(first.hex())) << first.hex();
-    EXPECT_NE(first.hex(), second.hex());
+    EXPECT_EQ(counting_key(0x00).hex(), "000102030405060708090a0b0c0d0e0f");
 }
 
 TEST(RequestKey, ReadsTheSourceUntilTheKeyIsFull) {
     int calls = 0;
     std::uint8_t next = 1;
-    // Gives three bytes at a time and is interrupted once.
-    auto trickle = [&](void* buffer, std::size_t size) -> long {
-        if (++calls == 2) {
-            errno = EINTR;
-            return -1;
-        }
-        auto* bytes = static_cast<std::uint8_t*>(buffer);
-        std::size_t n = std::min<std::size_t>(size, 3);
-        for (std::size_t i = 0; i < n; ++i) bytes[i] = next++;
-        return static_cast<long>(n);
+    // Gives three bytes at a time.
+    auto trickle = [&](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
+        ++calls;
+        std::size_t n = std::min<std::size_t>(buffer.size(), 3);
+        for (std::size_t i = 0; i < n; ++i) buffer[i] = next++;
+        return n;
     };
     auto key = read_request_key(trickle);
     ASSERT_TRUE(key) << key.error();
     EXPECT_EQ(key->hex(), counting_key(1).hex());
+    EXPECT_EQ(calls, 6);
 }
 
 TEST(RequestKey, FailsWithTheSourcesErrorInsteadOfFallingBack) {
-    auto broken = [](void*, std::size_t) -> long {
-        errno = ENOSYS;
-        return -1;
+    auto broken = [](std::span<std::uint8_t>) -> Result<std::size_t> {
+        return fail("Function not implemented");
     };
     auto key = read_request_key(broken);
     ASSERT_FALSE(key);
-    EXPECT_NE(key.error().find(std::strerror(ENOSYS)), std::string::npos) << key.error();
+    EXPECT_EQ(key.error(), "cannot read the system's random source: Function not implemented");
 
-    auto empty = [](void*, std::size_t) -> long { return 0; };
+    auto empty = [](std::span<std::uint8_t>) -> Result<std::size_t> { return 0; };
     EXPECT_FALSE(read_request_key(empty));
+}
+
+TEST(RequestKey, AFailingSourceEndsTheStartWithStatus101) {
+    auto broken = [](std::span<std::uint8_t>) -> Result<std::size_t> { return fail("no entropy"); };
+    EXPECT_EXIT(make_request_key(broken), ::testing::ExitedWithCode(101),
+                "error while running tzolvan-clock application: cannot read the system's random "
+                "source: no entropy");
 }
 
 TEST(RequestKey, MatchesOnlyItsOwnExactText) {

@@ -1,9 +1,6 @@
 #pragma once
 // Start at login: a per-user login entry that starts the executable with fixed arguments.
-#include <filesystem>
-#include <string>
-#include <vector>
-
+// Each platform keeps the entry where its session looks for one.
 #include "core/result.hpp"
 
 namespace tz {
@@ -14,23 +11,6 @@ public:
     virtual Result<bool> is_enabled() = 0;
     virtual Result<> enable() = 0;
     virtual Result<> disable() = 0;
-};
-
-// The XDG autostart entry <config_home>/autostart/tzolvan-clock.desktop.
-class XdgAutostart final : public Autostart {
-public:
-    XdgAutostart(std::filesystem::path config_home, std::filesystem::path executable,
-                 std::vector<std::string> args);
-    Result<bool> is_enabled() override;
-    Result<> enable() override;
-    Result<> disable() override;
-
-    std::filesystem::path entry_path() const;
-
-private:
-    std::filesystem::path config_home_;
-    std::filesystem::path executable_;
-    std::vector<std::string> args_;
 };
 
 }  // namespace tz

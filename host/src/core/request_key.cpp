@@ -1,11 +1,8 @@
-#include <sys/random.h>
+#include "core/request_key.hpp"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-#include "core/requests.hpp"
 
 namespace tz {
 
@@ -24,26 +21,20 @@ Result<RequestKey> read_request_key(const RandomSource& source) {
     RequestKey key;
     std::size_t filled = 0;
     while (filled < key.bytes.size()) {
-        long got = source(key.bytes.data() + filled, key.bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(std::string("cannot read the system's random source: ") +
-                        std::strerror(errno));
-        }
-        if (got == 0) return fail("the system's random source gave no bytes");
-        filled += static_cast<std::size_t>(got);
+        auto got = source(std::span(key.bytes).subspan(filled));
+        if (!got) return fail("cannot read the system's random source: " + got.error());
+        if (*got == 0) return fail("the system's random source gave no bytes");
+        filled += std::min(*got, key.bytes.size() - filled);
     }
     return key;
 }
 
-RequestKey make_request_key() {
-    auto key = read_request_key([](void* buffer, std::size_t size) -> long {
-        return getrandom(buffer, size, 0);
-    });
+RequestKey make_request_key(const RandomSource& source) {
+    auto key = read_request_key(source);
     if (!key) {
-        // Without a secret key any page could drive the window: starting is not an option.
         std::fprintf(stderr, "error while running tzolvan-clock application: %s\n",
                      key.error().c_str());
+        std::fflush(stderr);
         std::exit(101);
     }
     return *key;

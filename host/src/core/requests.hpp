@@ -1,9 +1,5 @@
 #pragma once
 // The page-to-host request channel: one JSON request {key, cmd, args}, one answer.
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,26 +9,11 @@
 #include "core/autostart.hpp"
 #include "core/identity.hpp"
 #include "core/permissions.hpp"
+#include "core/request_key.hpp"
 #include "core/result.hpp"
 #include "core/shell.hpp"
 
 namespace tz {
-
-// A random 128-bit key made at each start; the page's bridge carries it in every request.
-struct RequestKey {
-    std::array<std::uint8_t, 16> bytes{};
-    std::string hex() const;
-};
-RequestKey make_request_key();  // from the system's random source
-
-// A random source with getrandom(2)'s contract: fills up to `size` bytes of `buffer` and
-// answers how many, or -1 with errno set.
-using RandomSource = std::function<long(void* buffer, std::size_t size)>;
-// Fills a key from `source`, reading again after short reads and interruptions. Fails with
-// the source's error text; there is no weaker fallback.
-Result<RequestKey> read_request_key(const RandomSource& source);
-// Whether `presented` is the key's hex text. Takes the same time wherever the texts differ.
-bool key_matches(const RequestKey& key, std::string_view presented);
 
 // Hands a URL to the system's default handler (no shell involved).
 class UrlLauncher {

@@ -18,6 +18,7 @@
 #include "gtk/page_view.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/web_process_watch.hpp"
+#include "gtk/xdg_autostart.hpp"
 
 namespace tz {
 namespace gtk {
@@ -113,7 +114,7 @@ Result<> GtkShell::run(const HostSetup& setup) {
     });
 
     page_.context = &setup.context;
-    page_.key = make_request_key();
+    page_.key = make_request_key(system_random_source());
     page_.automation = automation;
     page_.handle_request = [this](std::string_view message, const RequestSource& source) {
         return handle_request(message, page_.key, source, *services_);

@@ -1,4 +1,4 @@
-#include "core/autostart.hpp"
+#include "gtk/xdg_autostart.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

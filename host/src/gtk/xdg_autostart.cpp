@@ -1,4 +1,4 @@
-#include "core/autostart.hpp"
+#include "gtk/xdg_autostart.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,27 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/autostart.hpp"
+
+namespace tz {
+
+// The XDG autostart entry <config_home>/autostart/tzolvan-clock.desktop.
+class XdgAutostart final : public Autostart {
+public:
+    XdgAutostart(std::filesystem::path config_home, std::filesystem::path executable,
+                 std::vector<std::string> args);
+    Result<bool> is_enabled() override;
+    Result<> enable() override;
+    Result<> disable() override;
+
+    std::filesystem::path entry_path() const;
+
+private:
+    std::filesystem::path config_home_;
+    std::filesystem::path executable_;
+    std::vector<std::string> args_;
+};
+
+}  // namespace tz
