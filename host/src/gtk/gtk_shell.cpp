@@ -16,6 +16,7 @@
 #include "gtk/gio_url_launcher.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/page_view.hpp"
+#include "gtk/single_instance.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/web_process_watch.hpp"
 #include "gtk/xdg_autostart.hpp"
@@ -70,6 +71,7 @@ private:
     std::string shell_version_;
     PageViewSetup page_;
     std::optional<HostServices> services_;
+    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WebProcessWatch> page_watch_;
 };
@@ -97,6 +99,12 @@ Result<> GtkShell::run(const HostSetup& setup) {
     g_set_application_name(std::string(setup.context.identity->display_name).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
     if (!default_window_icon()) return fail("the application carries no default window icon");
+    instance_ = std::make_unique<SingleInstance>(std::string(setup.context.identity->identifier));
+    if (instance_->runs_elsewhere()) {
+        // The running clock shows its window; this start has nothing more to do.
+        instance_->ask_running_instance_to_show();
+        return {};
+    }
     gtk_window_set_default_icon_name(std::string(setup.context.identity->product_name).c_str());
 
     register_facilities(setup);
@@ -124,6 +132,11 @@ Result<> GtkShell::run(const HostSetup& setup) {
     window_ = std::make_unique<MainWindow>(*setup.context.window, view,
                                            setup.window_event_handler);
     page_watch_ = std::make_unique<WebProcessWatch>(view);
+    instance_->adopt(window_->gtk_window());
+    instance_->on_show_requested([this] {
+        page_watch_->revive();
+        window_->present_on_request();
+    });
     window_->present_at_start();
 
     if (setup.setup_hook) {

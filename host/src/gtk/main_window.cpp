@@ -107,6 +107,19 @@ MainWindow::~MainWindow() {
 
 void MainWindow::present_at_start() { gtk_widget_show_all(GTK_WIDGET(window_)); }
 
+void MainWindow::present_on_request() {
+    guint32 time = gtk_get_current_event_time();
+#ifdef GDK_WINDOWING_X11
+    // No event of ours asked for it, so there is no user time to show; the X server's
+    // current time lets the window manager see a fresh request rather than a stale one.
+    GdkWindow* window = gdk_window();
+    if (time == GDK_CURRENT_TIME && window && GDK_IS_X11_WINDOW(window)) {
+        time = gdk_x11_get_server_time(window);
+    }
+#endif
+    gtk_window_present_with_time(window_, time);
+}
+
 GdkWindow* MainWindow::gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(window_)); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

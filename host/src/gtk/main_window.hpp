@@ -24,6 +24,10 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     void present_at_start();
+    // Shows, raises and focuses the window, hidden or minimized, for a request from outside
+    // its own events (a later start of the program).
+    void present_on_request();
+    GtkWindow* gtk_window() const { return window_; }
     WebKitWebView* web_view() const { return view_; }
 
     std::string_view label() const override { return label_; }
