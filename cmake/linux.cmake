@@ -3,13 +3,14 @@ pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
 file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
 
 function(tz_add_program name)
   add_executable(${name} host/src/main.cpp ${TZ_GTK_SOURCES})
   target_link_libraries(${name} PRIVATE tz-core
-    PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11)
+    PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
@@ -21,15 +22,16 @@ if(TZ_AUTOMATION)
   target_compile_definitions(tzolvan-clock-automation PRIVATE TZ_AUTOMATION=1)
 endif()
 
-# tz-gtk-tests: the Linux backend's own parts (the XDG autostart entry, the random source),
+# tz-gtk-tests: the Linux backend's own parts (the XDG autostart entry, the random source,
+# the last good copy of the page's storage),
 # the icon files checked against the PNGs (decoded with gdk-pixbuf),
 # and the checks every backend's facilities must pass (host/tests/platform/).
 if(TZ_TESTS)
   file(GLOB TZ_GTK_TEST_SOURCES CONFIGURE_DEPENDS
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
-    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp)
-  target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK)
+    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp)
+  target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)
   target_compile_options(tz-gtk-tests PRIVATE -Wall -Wextra)
   target_compile_definitions(tz-gtk-tests PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

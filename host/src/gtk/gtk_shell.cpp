@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "core/assets.hpp"
 #include "core/default_icon.hpp"
 #include "core/platform.hpp"
 #include "core/requests.hpp"
@@ -17,6 +18,7 @@
 #include "gtk/main_window.hpp"
 #include "gtk/page_view.hpp"
 #include "gtk/single_instance.hpp"
+#include "gtk/storage_backup.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/web_process_watch.hpp"
 #include "gtk/xdg_autostart.hpp"
@@ -72,6 +74,7 @@ private:
     PageViewSetup page_;
     std::optional<HostServices> services_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<StorageBackupWatch> storage_watch_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WebProcessWatch> page_watch_;
 };
@@ -127,6 +130,12 @@ Result<> GtkShell::run(const HostSetup& setup) {
     page_.handle_request = [this](std::string_view message, const RequestSource& source) {
         return handle_request(message, page_.key, source, *services_);
     };
+    // Before the web view opens the page's storage: damage there must not cost the settings.
+    const auto storage = StorageFiles::in(
+        std::filesystem::path(g_get_user_data_dir()) / std::string(setup.context.identity->identifier),
+        std::string(page_scheme) + "_localhost_0.localstorage", "tzolvan-clock-settings");
+    restore_or_back_up_storage(storage);
+    storage_watch_ = std::make_unique<StorageBackupWatch>(storage);
     WebKitWebView* view = create_page_view(page_);
     if (!view) return fail("cannot create the web view");
     window_ = std::make_unique<MainWindow>(*setup.context.window, view,

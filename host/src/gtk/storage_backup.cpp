@@ -1,0 +1,220 @@
+#include "gtk/storage_backup.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+namespace tz::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long the database must stay unchanged before a copy is taken: a slider drag writes
+// on every step, and one copy after it is enough.
+constexpr guint quiet_ms = 3000;
+
+class Database {
+public:
+    Database(const fs::path& path, int flags) {
+        if (sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr) != SQLITE_OK) close();
+    }
+    ~Database() { close(); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    explicit operator bool() const { return handle_ != nullptr; }
+    sqlite3* get() const { return handle_; }
+
+    // A sound store for the page: SQLite finds no damage and the key has a value.
+    bool holds(const std::string& key) const {
+        if (!handle_) return false;
+        bool intact = false;
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(handle_, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW) {
+            const auto* verdict = sqlite3_column_text(check, 0);
+            intact = verdict && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
+        }
+        sqlite3_finalize(check);
+        if (!intact) return false;
+        bool found = false;
+        sqlite3_stmt* lookup = nullptr;
+        if (sqlite3_prepare_v2(handle_, "SELECT length(value) FROM ItemTable WHERE key = ?1", -1,
+                               &lookup, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(lookup, 1, key.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
+            sqlite3_step(lookup) == SQLITE_ROW) {
+            found = sqlite3_column_int64(lookup, 0) > 0;
+        }
+        sqlite3_finalize(lookup);
+        return found;
+    }
+
+    // Whether the database opens and reads at all (it may lack the key).
+    bool readable() const {
+        if (!handle_) return false;
+        return sqlite3_exec(handle_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+
+private:
+    void close() {
+        if (handle_) sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+    }
+    sqlite3* handle_ = nullptr;
+};
+
+bool sync_path(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void remove_quietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// Copies `from` into a new file beside `to`, checks the copy, syncs it and renames it over
+// `to`: a reader of `to` sees the old good file or the new good one, never a part of either.
+bool copy_sound(const fs::path& from, const fs::path& to, const std::string& key) {
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    const fs::path temporary = to.string() + ".new";
+    remove_quietly(temporary);
+    bool good = false;
+    {
+        Database source(from, SQLITE_OPEN_READONLY);
+        Database copy(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (source && copy) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+            good = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            if (backup) good = sqlite3_backup_finish(backup) == SQLITE_OK && good;
+            // one self-contained file, whatever journal the source keeps
+            good = good && sqlite3_exec(copy.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                                        nullptr) == SQLITE_OK;
+            good = good && copy.holds(key);
+        }
+    }
+    good = good && sync_path(temporary, O_RDONLY);
+    if (good) {
+        fs::rename(temporary, to, error);
+        good = !error;
+    }
+    if (!good) {
+        remove_quietly(temporary);
+        return false;
+    }
+    sync_path(to.parent_path(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+const char* describe(StorageState state) {
+    switch (state) {
+        case StorageState::missing: return "was missing";
+        case StorageState::lacks_key: return "had lost the settings";
+        case StorageState::damaged: return "was damaged";
+        case StorageState::sound: break;
+    }
+    return "was sound";
+}
+
+}  // namespace
+
+StorageFiles StorageFiles::in(const fs::path& data_folder, const std::string& origin_file_name,
+                              const std::string& required_key) {
+    return {.database = data_folder / "localstorage" / origin_file_name,
+            .backup = data_folder / "last-good-storage" / origin_file_name,
+            .required_key = required_key};
+}
+
+StorageState check_storage(const StorageFiles& files) {
+    std::error_code error;
+    if (!fs::exists(files.database, error) || fs::file_size(files.database, error) == 0) {
+        return StorageState::missing;
+    }
+    Database database(files.database, SQLITE_OPEN_READONLY);
+    if (database.holds(files.required_key)) return StorageState::sound;
+    return database.readable() ? StorageState::lacks_key : StorageState::damaged;
+}
+
+bool take_storage_backup(const StorageFiles& files) {
+    return check_storage(files) == StorageState::sound &&
+           copy_sound(files.database, files.backup, files.required_key);
+}
+
+void restore_or_back_up_storage(const StorageFiles& files) {
+    const StorageState state = check_storage(files);
+    if (state == StorageState::sound) {
+        take_storage_backup(files);
+        return;
+    }
+    if (!Database(files.backup, SQLITE_OPEN_READONLY).holds(files.required_key)) {
+        if (state == StorageState::damaged) {
+            std::fprintf(stderr, "tzolvan-clock: the page's storage %s and there is no good copy to restore\n",
+                         describe(state));
+        }
+        return;
+    }
+    // The damaged files stay beside it for a look; their journal would only confuse SQLite.
+    std::error_code error;
+    if (state != StorageState::missing) {
+        fs::rename(files.database, files.database.string() + ".damaged", error);
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        remove_quietly(files.database.string() + suffix);
+    }
+    if (copy_sound(files.backup, files.database, files.required_key)) {
+        std::fprintf(stderr, "tzolvan-clock: the page's storage %s; restored its last good copy\n",
+                     describe(state));
+    } else {
+        std::fprintf(stderr, "tzolvan-clock: the page's storage %s and restoring its last good copy failed\n",
+                     describe(state));
+    }
+}
+
+StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(files)) {
+    std::error_code error;
+    fs::create_directories(files_.database.parent_path(), error);
+    GFile* folder = g_file_new_for_path(files_.database.parent_path().c_str());
+    monitor_ = g_file_monitor_directory(folder, G_FILE_MONITOR_NONE, nullptr, nullptr);
+    g_object_unref(folder);
+    if (monitor_) g_signal_connect(monitor_, "changed", G_CALLBACK(on_changed), this);
+}
+
+StorageBackupWatch::~StorageBackupWatch() {
+    if (pending_) g_source_remove(pending_);
+    if (monitor_) {
+        g_signal_handlers_disconnect_by_data(monitor_, this);
+        g_object_unref(monitor_);
+    }
+}
+
+void StorageBackupWatch::on_changed(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent,
+                                    gpointer self) {
+    auto* watch = static_cast<StorageBackupWatch*>(self);
+    gchar* name = g_file_get_basename(file);
+    // The database and its journals change only by writes; the shared-memory index changes
+    // on reads too, ours included, so it does not count.
+    const std::string database = watch->files_.database.filename().string();
+    const bool ours = name && (database == name || database + "-wal" == name ||
+                               database + "-journal" == name);
+    g_free(name);
+    if (!ours) return;
+    if (watch->pending_) g_source_remove(watch->pending_);
+    watch->pending_ = g_timeout_add(quiet_ms, on_quiet, watch);
+}
+
+gboolean StorageBackupWatch::on_quiet(gpointer self) {
+    auto* watch = static_cast<StorageBackupWatch*>(self);
+    watch->pending_ = 0;
+    take_storage_backup(watch->files_);  // a database that is not sound leaves the copy as it was
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace tz::gtk

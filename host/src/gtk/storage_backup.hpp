@@ -1,0 +1,57 @@
+#pragma once
+// A last-known-good copy of the page's local storage. WebKit replaces a garbled or truncated
+// storage database with an empty one, and a start on a full disk can delete it; either way
+// the user's settings would be gone. The host keeps a copy taken only from a sound database
+// that holds the settings, and puts it back before the web view opens its storage when the
+// database is missing, damaged or lost the settings.
+#include <filesystem>
+#include <string>
+
+#include <gio/gio.h>
+
+namespace tz::gtk {
+
+struct StorageFiles {
+    std::filesystem::path database;  // WebKit's local storage of the page's origin
+    std::filesystem::path backup;    // the last good copy
+    std::string required_key;        // a sound database for the page holds this key
+
+    // Where WebKit keeps the local storage of `origin_file_name` under its data folder.
+    static StorageFiles in(const std::filesystem::path& data_folder,
+                           const std::string& origin_file_name, const std::string& required_key);
+};
+
+enum class StorageState { sound, missing, lacks_key, damaged };
+
+// Checks the database read-only: it opens, passes SQLite's integrity check and holds the key.
+StorageState check_storage(const StorageFiles& files);
+
+// Copies a sound database over the backup (a new file, synced, then renamed into place).
+// Returns false, leaving the backup as it was, when the database is not sound or the copy
+// cannot be written (a full disk).
+bool take_storage_backup(const StorageFiles& files);
+
+// At start, before the web view exists: puts the backup back when the database is not
+// sound and the backup is; else refreshes the backup from the sound database. Writes one
+// line when it restores or cannot.
+void restore_or_back_up_storage(const StorageFiles& files);
+
+// While the program runs: takes a new backup a few seconds after the database last changed,
+// so the copy holds the user's latest settings.
+class StorageBackupWatch {
+public:
+    explicit StorageBackupWatch(StorageFiles files);
+    ~StorageBackupWatch();
+    StorageBackupWatch(const StorageBackupWatch&) = delete;
+    StorageBackupWatch& operator=(const StorageBackupWatch&) = delete;
+
+private:
+    static void on_changed(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent, gpointer self);
+    static gboolean on_quiet(gpointer self);
+
+    StorageFiles files_;
+    GFileMonitor* monitor_ = nullptr;
+    guint pending_ = 0;
+};
+
+}  // namespace tz::gtk

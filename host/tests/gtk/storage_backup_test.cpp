@@ -1,0 +1,146 @@
+#include "gtk/storage_backup.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tz::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string key = "tzolvan-clock-settings";
+
+class StorageBackup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tz-storage-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        root_ = pattern;
+        files_ = StorageFiles::in(root_, "tzolvan_localhost_0.localstorage", key);
+        fs::create_directories(files_.database.parent_path());
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // A database as WebKit writes it: one table, values as UTF-16 text.
+    void write_database(const fs::path& path, const std::string& record, bool wal = true) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        if (wal) sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
+                         "value BLOB NOT NULL ON CONFLICT FAIL)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO ItemTable VALUES (?1, ?2)", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        std::u16string wide(record.begin(), record.end());
+        sqlite3_bind_blob(insert, 2, wide.data(), static_cast<int>(wide.size() * 2), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+
+    static std::string settings_in(const fs::path& path) {
+        sqlite3* db = nullptr;
+        std::string found;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* select = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM ItemTable WHERE key = 'tzolvan-clock-settings'",
+                                   -1, &select, nullptr) == SQLITE_OK &&
+                sqlite3_step(select) == SQLITE_ROW) {
+                const auto* wide = static_cast<const char16_t*>(sqlite3_column_blob(select, 0));
+                const int length = sqlite3_column_bytes(select, 0) / 2;
+                for (int i = 0; i < length; ++i) found += static_cast<char>(wide[i]);
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(db);
+        return found;
+    }
+
+    static std::string bytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    static void garble(const fs::path& path) {
+        std::string text = bytes(path);
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7919 % 251);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    fs::path root_;
+    StorageFiles files_;
+};
+
+TEST_F(StorageBackup, ASoundDatabaseIsCopiedAndTheCopyIsOneFile) {
+    write_database(files_.database, R"({"workTz":"Asia/Tokyo"})");
+    EXPECT_EQ(check_storage(files_), StorageState::sound);
+    ASSERT_TRUE(take_storage_backup(files_));
+    EXPECT_EQ(settings_in(files_.backup), R"({"workTz":"Asia/Tokyo"})");
+    EXPECT_FALSE(fs::exists(files_.backup.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(files_.backup.string() + ".new"));
+}
+
+TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
+    write_database(files_.database, R"({"workTz":"Asia/Tokyo"})", /*wal=*/false);
+    ASSERT_TRUE(take_storage_backup(files_));
+    const std::string good = bytes(files_.backup);
+
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path&);
+        StorageState state;
+    };
+    const Case cases[] = {
+        {"garbled", garble, StorageState::damaged},
+        {"truncated", [](const fs::path& p) { fs::resize_file(p, 100); }, StorageState::damaged},
+        {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }, StorageState::missing},
+        {"deleted", [](const fs::path& p) { fs::remove(p); }, StorageState::missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(files_.database);
+        write_database(files_.database, R"({"workTz":"Europe/Oslo"})", false);
+        c.damage(files_.database);
+        EXPECT_EQ(check_storage(files_), c.state);
+        EXPECT_FALSE(take_storage_backup(files_));
+        EXPECT_EQ(bytes(files_.backup), good);
+    }
+}
+
+TEST_F(StorageBackup, ADatabaseWithoutTheSettingsIsNotCopied) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(files_.database.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT, value BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(check_storage(files_), StorageState::lacks_key);
+    EXPECT_FALSE(take_storage_backup(files_));
+    EXPECT_FALSE(fs::exists(files_.backup));
+}
+
+TEST_F(StorageBackup, AtStartADamagedDatabaseGetsTheCopyBackAndIsKeptAside) {
+    write_database(files_.database, R"({"workTz":"Asia/Tokyo"})");
+    restore_or_back_up_storage(files_);  // sound: refreshes the copy
+    garble(files_.database);
+    restore_or_back_up_storage(files_);
+    EXPECT_EQ(check_storage(files_), StorageState::sound);
+    EXPECT_EQ(settings_in(files_.database), R"({"workTz":"Asia/Tokyo"})");
+    EXPECT_TRUE(fs::exists(files_.database.string() + ".damaged"));
+    EXPECT_FALSE(fs::exists(files_.database.string() + "-wal"));
+}
+
+TEST_F(StorageBackup, AtStartWithoutACopyNothingIsTouched) {
+    write_database(files_.database, R"({"workTz":"Asia/Tokyo"})", false);
+    garble(files_.database);
+    const std::string damaged = bytes(files_.database);
+    restore_or_back_up_storage(files_);
+    EXPECT_EQ(bytes(files_.database), damaged);
+    EXPECT_FALSE(fs::exists(files_.backup));
+}
+
+}  // namespace
+}  // namespace tz::gtk
