@@ -5,6 +5,7 @@ file(GLOB TZ_CORE_TEST_SOURCES CONFIGURE_DEPENDS host/tests/*.cpp)
 if(WIN32)
   list(REMOVE_ITEM TZ_CORE_TEST_SOURCES
     ${CMAKE_SOURCE_DIR}/host/tests/page_scripts_test.cpp
+    ${CMAKE_SOURCE_DIR}/host/tests/page_bridge_test.cpp
     ${CMAKE_SOURCE_DIR}/host/tests/bundle_gen_test.cpp)
   # Wine maps the build machine's root to drive Z:.
   set(TZ_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
@@ -13,6 +14,17 @@ else()
   set(TZ_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
   set(TZ_TEST_PAGE_OUT "${TZ_PAGE_OUT}")
 endif()
+
+# The channel's conformance cases, compiled in: the Windows test runs under Wine, where the
+# source tree is only reachable through a drive letter.
+set(TZ_CHANNEL_CASES ${CMAKE_SOURCE_DIR}/e2e/channel_cases.json)
+set(TZ_CHANNEL_CASES_CPP ${CMAKE_BINARY_DIR}/generated/channel_cases.cpp)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TZ_CHANNEL_CASES})
+file(READ ${TZ_CHANNEL_CASES} TZ_CHANNEL_CASES_TEXT)
+file(CONFIGURE OUTPUT ${TZ_CHANNEL_CASES_CPP} CONTENT
+  "#include <string_view>\nnamespace tz::test {\nextern const std::string_view channel_cases_json;\nconst std::string_view channel_cases_json = R\"tzcases(@TZ_CHANNEL_CASES_TEXT@)tzcases\";\n}\n"
+  @ONLY)
+list(APPEND TZ_CORE_TEST_SOURCES ${TZ_CHANNEL_CASES_CPP})
 
 if(NOT TARGET GTest::gtest_main)
   find_package(GTest REQUIRED)

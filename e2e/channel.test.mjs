@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
+import { channelCases, checkAnswer, checkDropLines, otherKeyThan, requestText } from './lib/channel_cases.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 import { installStandinBrowser } from './lib/standin_browser.mjs';
@@ -64,33 +65,44 @@ describe('the request channel', () => {
     assert.match(reads['app.shell_version'], /\d+\.\d+/);
   });
 
-  test('a request with a wrong key gets no answer, is not carried out, and is logged without keys', async () => {
+  // The conformance table over WebKit's script message handler, as the bridge uses it. The
+  // host's key is read off one request of the bridge; cases from a document of another origin
+  // cannot be made here (only the page's own documents are ever loaded), the unit test
+  // covers them.
+  test('the channel answers each conformance case by its id, or not at all', async () => {
+    const key = await program.session.executeAsync(`
+      const done = arguments[0];
+      const channel = window.webkit.messageHandlers.tzHost;
+      const post = channel.postMessage;
+      channel.postMessage = function (text) {
+        channel.postMessage = post;
+        done(JSON.parse(text).key);
+        return post.call(this, text);
+      };
+      window.__tzHost.invoke('app.name');
+    `);
+    assert.match(key, /^[0-9a-f]{32}$/);
+    const cases = channelCases.filter((c) => (c.document ?? 'own') === 'own');
     const logged = program.stderr().length;
-    const fakeKey = 'a1b2c3d4e5f60718293a4b5c6d7e8f90';
-    const outcome = await program.session.executeAsync(`
-      const [key, done] = arguments;
-      const message = JSON.stringify({ key, cmd: 'window.hide', args: { label: 'main' } });
-      let answer;
-      try {
-        answer = Promise.resolve(window.webkit.messageHandlers.tzHost.postMessage(message));
-      } catch (error) {
-        done({ answered: true, thrown: String(error) });
-        return;
-      }
-      Promise.race([
-        answer.then((value) => ({ answered: true, value: String(value) }), (error) => ({ answered: true, error: String(error) })),
-        new Promise((resolve) => setTimeout(() => resolve({ answered: false }), 1000)),
-      ]).then(done);
-    `, [fakeKey]);
-    assert.deepEqual(outcome, { answered: false });
-    assert.equal((await program.windowInfo()).mapState, 'IsViewable', 'the window was not hidden');
+    const answers = await program.session.executeAsync(`
+      const [texts, done] = arguments;
+      const channel = window.webkit.messageHandlers.tzHost;
+      // A dropped request's reply never settles: whatever has not answered after a second
+      // got no answer.
+      Promise.all(texts.map((text) => Promise.race([
+        channel.postMessage(text).then((answer) => String(answer), (error) => 'rejected: ' + error),
+        new Promise((resolve) => setTimeout(() => resolve(null), 1000)),
+      ]))).then(done);
+    `, [cases.map((c) => requestText(c, key))]);
+    cases.forEach((c, i) => checkAnswer(c, answers[i]));
 
     await sleep(200);
     const lines = program.stderr().slice(logged).split('\n').filter((line) => line.trim() !== '');
-    assert.equal(lines.length, 1, `one line on stderr: ${JSON.stringify(lines)}`);
-    assert.doesNotMatch(lines[0], /[0-9a-f]{32}/i, 'the line shows no key');
-    assert.ok(!lines[0].includes(fakeKey));
-    // the channel still serves requests that carry the right key
+    checkDropLines(cases, lines, [key, otherKeyThan(key)]);
+    assert.equal((await program.windowInfo()).mapState, 'IsViewable', 'the window was not hidden');
+    assert.ok(await isAbove(bed, program.xid));
+    assert.equal(browser.opened().length, 0);
+    // the bridge still serves the page
     assert.deepEqual(await program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: true });
   });
 

@@ -20,6 +20,13 @@ using namespace std::string_literals;
 
 const std::string png_bytes = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s;
 
+// The page's origin on this platform, and the same in capitals.
+const std::string origin(page_origin);
+std::string in_capitals(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::vector<std::uint8_t> brotli(const std::string& data) {
     std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
     std::vector<std::uint8_t> stored(size);
@@ -116,90 +123,90 @@ TEST_P(AssetRequest, FindsTheEntryWithItsContentType) {
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, AssetRequest,
     testing::Values(
-        RequestCase{"tzolvan://localhost", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost//", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/?x=1#top", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/settings", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/settings/zones", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/about", "/about.html", "text/html"},
-        RequestCase{"tzolvan://localhost/docs", "/docs/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/docs/", "/docs/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/_app/env.js/", "/_app/env.js", "text/javascript"}));
+        RequestCase{origin, "/index.html", "text/html"},
+        RequestCase{origin + "/", "/index.html", "text/html"},
+        RequestCase{origin + "//", "/index.html", "text/html"},
+        RequestCase{origin + "/?x=1#top", "/index.html", "text/html"},
+        RequestCase{origin + "/settings", "/index.html", "text/html"},
+        RequestCase{origin + "/settings/zones", "/index.html", "text/html"},
+        RequestCase{origin + "/about", "/about.html", "text/html"},
+        RequestCase{origin + "/docs", "/docs/index.html", "text/html"},
+        RequestCase{origin + "/docs/", "/docs/index.html", "text/html"},
+        RequestCase{origin + "/_app/env.js/", "/_app/env.js", "text/javascript"}));
 
 INSTANTIATE_TEST_SUITE_P(
     QueryAndFragment, AssetRequest,
     testing::Values(
-        RequestCase{"tzolvan://localhost/_app/version.json?x=1", "/_app/version.json", "application/json"},
-        RequestCase{"tzolvan://localhost/_app/env.js#frag", "/_app/env.js", "text/javascript"},
-        RequestCase{"tzolvan://localhost/_app/env.js#a?b", "/_app/env.js", "text/javascript"},
-        RequestCase{"tzolvan://localhost/_app/env.js?a#b", "/_app/env.js", "text/javascript"},
-        RequestCase{"tzolvan://localhost/about?#", "/about.html", "text/html"}));
+        RequestCase{origin + "/_app/version.json?x=1", "/_app/version.json", "application/json"},
+        RequestCase{origin + "/_app/env.js#frag", "/_app/env.js", "text/javascript"},
+        RequestCase{origin + "/_app/env.js#a?b", "/_app/env.js", "text/javascript"},
+        RequestCase{origin + "/_app/env.js?a#b", "/_app/env.js", "text/javascript"},
+        RequestCase{origin + "/about?#", "/about.html", "text/html"}));
 
 INSTANTIATE_TEST_SUITE_P(
     ContentTypes, AssetRequest,
     testing::Values(
-        RequestCase{"tzolvan://localhost/_app/immutable/entry/start.js", "/_app/immutable/entry/start.js",
+        RequestCase{origin + "/_app/immutable/entry/start.js", "/_app/immutable/entry/start.js",
                     "text/javascript"},
-        RequestCase{"tzolvan://localhost/_app/immutable/assets/0.css", "/_app/immutable/assets/0.css",
+        RequestCase{origin + "/_app/immutable/assets/0.css", "/_app/immutable/assets/0.css",
                     "text/css"},
-        RequestCase{"tzolvan://localhost/favicon.png", "/favicon.png", "image/png"},
+        RequestCase{origin + "/favicon.png", "/favicon.png", "image/png"},
         // Recognised from the content, whatever the name says.
-        RequestCase{"tzolvan://localhost/image.txt", "/image.txt", "image/png"},
+        RequestCase{origin + "/image.txt", "/image.txt", "image/png"},
         // SVG is told by its name alone, even when the content looks like something else.
-        RequestCase{"tzolvan://localhost/icon.svg", "/icon.svg", "image/svg+xml"},
-        RequestCase{"tzolvan://localhost/trick.svg", "/trick.svg", "image/svg+xml"},
-        RequestCase{"tzolvan://localhost/empty.bin", "/empty.bin", "application/octet-stream"},
+        RequestCase{origin + "/icon.svg", "/icon.svg", "image/svg+xml"},
+        RequestCase{origin + "/trick.svg", "/trick.svg", "image/svg+xml"},
+        RequestCase{origin + "/empty.bin", "/empty.bin", "application/octet-stream"},
         // The type follows the requested path, not the entry that answered it.
-        RequestCase{"tzolvan://localhost/missing.js", "/index.html", "text/javascript"},
-        RequestCase{"tzolvan://localhost/favicon.png/missing.css", "/index.html", "text/css"}));
+        RequestCase{origin + "/missing.js", "/index.html", "text/javascript"},
+        RequestCase{origin + "/favicon.png/missing.css", "/index.html", "text/css"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Decoding, AssetRequest,
     testing::Values(
-        RequestCase{"tzolvan://localhost/index%2Ehtml", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost/_app%2fenv.js", "/_app/env.js", "text/javascript"},
-        RequestCase{"tzolvan://localhost/%C3%A9t%C3%A9.txt", "/\xC3\xA9t\xC3\xA9.txt", "text/plain"},
-        RequestCase{"tzolvan://localhost/%c3%a9t%c3%a9.txt", "/\xC3\xA9t\xC3\xA9.txt", "text/plain"},
+        RequestCase{origin + "/index%2Ehtml", "/index.html", "text/html"},
+        RequestCase{origin + "/_app%2fenv.js", "/_app/env.js", "text/javascript"},
+        RequestCase{origin + "/%C3%A9t%C3%A9.txt", "/\xC3\xA9t\xC3\xA9.txt", "text/plain"},
+        RequestCase{origin + "/%c3%a9t%c3%a9.txt", "/\xC3\xA9t\xC3\xA9.txt", "text/plain"},
         // Bytes that are no UTF-8 become U+FFFD, a truncated sequence as one character.
-        RequestCase{"tzolvan://localhost/%FF.txt", "/\xEF\xBF\xBD.txt", "text/plain"},
-        RequestCase{"tzolvan://localhost/%E2%82.txt", "/\xEF\xBF\xBD.txt", "text/plain"},
+        RequestCase{origin + "/%FF.txt", "/\xEF\xBF\xBD.txt", "text/plain"},
+        RequestCase{origin + "/%E2%82.txt", "/\xEF\xBF\xBD.txt", "text/plain"},
         // A "%" without two hex digits is taken as it stands.
-        RequestCase{"tzolvan://localhost/100%.txt", "/100%.txt", "text/plain"},
-        RequestCase{"tzolvan://localhost/100%25.txt", "/100%.txt", "text/plain"},
-        RequestCase{"tzolvan://localhost/%zz.txt", "/%zz.txt", "text/plain"},
-        RequestCase{"tzolvan://localhost/%", "/index.html", "text/html"},
+        RequestCase{origin + "/100%.txt", "/100%.txt", "text/plain"},
+        RequestCase{origin + "/100%25.txt", "/100%.txt", "text/plain"},
+        RequestCase{origin + "/%zz.txt", "/%zz.txt", "text/plain"},
+        RequestCase{origin + "/%", "/index.html", "text/html"},
         // The trailing "/" goes before decoding, so an escaped one stays: it still finds the
         // file (an empty segment names nothing), but "js/" is no extension.
-        RequestCase{"tzolvan://localhost/_app/env.js%2F", "/_app/env.js", "text/html"}));
+        RequestCase{origin + "/_app/env.js%2F", "/_app/env.js", "text/html"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Separators, AssetRequest,
     testing::Values(
-        RequestCase{"tzolvan://localhost/a\\b.css", "/a/b.css", "text/css"},
-        RequestCase{"tzolvan://localhost/a%5cb.css", "/a/b.css", "text/css"},
-        RequestCase{"tzolvan://localhost/a//b.css", "/a/b.css", "text/css"},
-        RequestCase{"tzolvan://localhost/./a/./b.css", "/a/b.css", "text/css"},
+        RequestCase{origin + "/a\\b.css", "/a/b.css", "text/css"},
+        RequestCase{origin + "/a%5cb.css", "/a/b.css", "text/css"},
+        RequestCase{origin + "/a//b.css", "/a/b.css", "text/css"},
+        RequestCase{origin + "/./a/./b.css", "/a/b.css", "text/css"},
         // ".." climbs nowhere: no entry has such a segment.
-        RequestCase{"tzolvan://localhost/docs/%2E%2E/a/b.css", "/index.html", "text/css"},
-        RequestCase{"tzolvan://localhost/docs\\", "/docs/index.html", "text/html"}));
+        RequestCase{origin + "/docs/%2E%2E/a/b.css", "/index.html", "text/css"},
+        RequestCase{origin + "/docs\\", "/docs/index.html", "text/html"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OtherOrigins, AssetRequest,
     testing::Values(
         RequestCase{"https://example.com/_app/env.js", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhostile/_app/env.js", "/index.html", "text/html"},
-        RequestCase{"tzolvan://localhost:8080/_app/env.js", "/index.html", "text/html"},
-        RequestCase{"TZOLVAN://LOCALHOST/_app/env.js", "/index.html", "text/html"},
+        RequestCase{origin + "ile/_app/env.js", "/index.html", "text/html"},
+        RequestCase{origin + ":8080/_app/env.js", "/index.html", "text/html"},
+        RequestCase{in_capitals(origin) + "/_app/env.js", "/index.html", "text/html"},
         RequestCase{"/_app/env.js", "/index.html", "text/html"},
         RequestCase{"", "/index.html", "text/html"}));
 
 TEST(AssetResponse, AnswersWithTheAssetAndTheOriginHeader) {
     const AssetResponse response =
-        respond_to_asset_request(page().bundle(), "tzolvan://localhost/favicon.png");
+        respond_to_asset_request(page().bundle(), origin + "/favicon.png");
     EXPECT_EQ(response.status, 200);
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"content-type", "image/png"}, {"Access-Control-Allow-Origin", "tzolvan://localhost"}};
+        {"content-type", "image/png"}, {"Access-Control-Allow-Origin", origin}};
     EXPECT_EQ(response.headers, headers);
     EXPECT_EQ(std::string(response.body.begin(), response.body.end()), png_bytes);
 }
@@ -207,11 +214,11 @@ TEST(AssetResponse, AnswersWithTheAssetAndTheOriginHeader) {
 TEST(AssetResponse, WithoutAnEntryDocumentNothingIsFound) {
     const FixtureBundle no_index({{"/_app/env.js", "export const env={}"}});
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"content-type", "text/plain"}, {"Access-Control-Allow-Origin", "tzolvan://localhost"}};
+        {"content-type", "text/plain"}, {"Access-Control-Allow-Origin", origin}};
     const std::pair<std::string, std::string> cases[] = {
-        {"tzolvan://localhost/settings?x=1", "asset not found: settings"},
-        {"tzolvan://localhost/", "asset not found: index.html"},
-        {"tzolvan://localhost/%C3%A9/", "asset not found: \xC3\xA9"},
+        {origin + "/settings?x=1", "asset not found: settings"},
+        {origin + "/", "asset not found: index.html"},
+        {origin + "/%C3%A9/", "asset not found: \xC3\xA9"},
     };
     for (const auto& [address, body] : cases) {
         SCOPED_TRACE(address);
@@ -224,7 +231,7 @@ TEST(AssetResponse, WithoutAnEntryDocumentNothingIsFound) {
         EXPECT_EQ(std::string(response.body.begin(), response.body.end()), body);
     }
     // The entry that does exist is still served.
-    EXPECT_EQ(respond_to_asset_request(no_index.bundle(), "tzolvan://localhost/_app/env.js").status, 200);
+    EXPECT_EQ(respond_to_asset_request(no_index.bundle(), origin + "/_app/env.js").status, 200);
 }
 
 TEST(AssetResponse, ADamagedEntryIsAnErrorNotACrash) {
@@ -237,9 +244,9 @@ TEST(AssetResponse, ADamagedEntryIsAnErrorNotACrash) {
         {"/shorter.html", good, 80},  // holds less
     };
     const AssetBundle bundle{entries};
-    ASSERT_TRUE(get_asset(bundle, "tzolvan://localhost/index.html"));
+    ASSERT_TRUE(get_asset(bundle, origin + "/index.html"));
     for (const char* name : {"garbage", "longer", "shorter"}) {
-        const std::string address = "tzolvan://localhost/"s + name;
+        const std::string address = origin + "/"s + name;
         SCOPED_TRACE(address);
         const auto asset = get_asset(bundle, address);
         ASSERT_FALSE(asset);
@@ -254,7 +261,7 @@ TEST(AssetResponse, ADamagedEntryIsAnErrorNotACrash) {
 
 TEST(AssetResponse, AnEmptyBundleFindsNothing) {
     const AssetBundle empty{};
-    const AssetResponse response = respond_to_asset_request(empty, "tzolvan://localhost/");
+    const AssetResponse response = respond_to_asset_request(empty, origin + "/");
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(std::string(response.body.begin(), response.body.end()), "asset not found: index.html");
 }
@@ -280,7 +287,7 @@ TEST(AssetBundleBuilt, HoldsThePageSortedAndEveryEntryDecodes) {
         SCOPED_TRACE(entry.key);
         keys.push_back(entry.key);
         EXPECT_TRUE(entry.key.starts_with('/'));
-        const auto asset = get_asset(bundle, "tzolvan://localhost" + escaped(entry.key));
+        const auto asset = get_asset(bundle, origin + escaped(entry.key));
         ASSERT_TRUE(asset) << asset.error();
         EXPECT_EQ(asset->key, entry.key);
         EXPECT_EQ(asset->bytes.size(), entry.size);
@@ -290,10 +297,10 @@ TEST(AssetBundleBuilt, HoldsThePageSortedAndEveryEntryDecodes) {
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), "/index.html"));
     EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), "/favicon.png"));
 
-    const auto favicon = get_asset(bundle, "tzolvan://localhost/favicon.png");
+    const auto favicon = get_asset(bundle, origin + "/favicon.png");
     ASSERT_TRUE(favicon);
     EXPECT_EQ(favicon->content_type, "image/png");
-    const auto document = get_asset(bundle, "tzolvan://localhost/");
+    const auto document = get_asset(bundle, origin + "/");
     ASSERT_TRUE(document);
     EXPECT_EQ(document->key, "/index.html");
     EXPECT_EQ(document->content_type, "text/html");

@@ -8,45 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "fake_shell.hpp"
+#include "core/assets.hpp"
+#include "fake_services.hpp"
 
 namespace tz {
 namespace {
 
 using nlohmann::json;
-
-class FakeAutostart final : public Autostart, public FailureSwitches {
-public:
-    bool registered = false;
-    std::vector<std::string> calls;
-
-    Result<bool> is_enabled() override {
-        calls.push_back("is_enabled");
-        if (auto error = failure("is_enabled")) return fail(*error);
-        return registered;
-    }
-    Result<> enable() override { return change("enable", true); }
-    Result<> disable() override { return change("disable", false); }
-
-private:
-    Result<> change(const std::string& name, bool value) {
-        calls.push_back(name);
-        if (auto error = failure(name)) return fail(*error);
-        registered = value;
-        return {};
-    }
-};
-
-class FakeLauncher final : public UrlLauncher, public FailureSwitches {
-public:
-    std::vector<std::string> launched;
-
-    Result<> launch(const std::string& url) override {
-        if (auto error = failure("launch")) return fail(*error);
-        launched.push_back(url);
-        return {};
-    }
-};
 
 // Keys are made of bytes 0, 1, 2, ... so that their text is known.
 RequestKey counting_key(std::uint8_t first) {
@@ -56,6 +24,8 @@ RequestKey counting_key(std::uint8_t first) {
     }
     return key;
 }
+
+const std::string own_document = std::string(page_origin) + "/";
 
 class RequestChannel : public ::testing::Test {
 protected:
@@ -70,25 +40,29 @@ protected:
                           .permissions = permission_set(),
                           .identity = app_identity,
                           .shell_version = "2.50.1"};
-    RequestSource from_main{.window_label = "main", .local = true};
+    RequestSource from_main{.window_label = "main", .document_url = own_document};
+    std::uint64_t next_id = 1;
 
-    std::optional<Result<json>> send_text(std::string_view message,
-                                          const RequestSource& source) {
-        return handle_request(message, key, source, services);
+    std::optional<std::string> send_text(std::string_view message, const RequestSource& source) {
+        return answer_page_request(message, key, source, services);
     }
-    // A request with the right key; it must be answered.
+    // A request with the right key; it must be answered, by its own id.
     Result<json> ask(const std::string& cmd, json args = json::object()) {
         return ask_from(from_main, cmd, std::move(args));
     }
     Result<json> ask_from(const RequestSource& source, const std::string& cmd,
                           json args = json::object()) {
-        json request{{"key", key.hex()}, {"cmd", cmd}, {"args", std::move(args)}};
+        const auto id = next_id++;
+        json request{{"key", key.hex()}, {"id", id}, {"cmd", cmd}, {"args", std::move(args)}};
         auto answer = send_text(request.dump(), source);
         if (!answer) {
             ADD_FAILURE() << cmd << " was dropped";
             return fail("dropped");
         }
-        return *answer;
+        auto parsed = json::parse(*answer);
+        EXPECT_EQ(parsed.at("id"), id) << *answer;
+        if (parsed.at("ok") == true) return parsed.at("value");
+        return fail(parsed.at("error").get<std::string>());
     }
     bool nothing_carried_out() const {
         return main_window.calls.empty() && autostart.calls.empty() && launcher.launched.empty();
@@ -127,58 +101,45 @@ TEST_F(RequestChannel, DropsRequestsWithoutTheKeyAndSaysSoWithoutShowingAKey) {
     EXPECT_TRUE(nothing_carried_out());
 }
 
-TEST_F(RequestChannel, AnswersMalformedRequestsWithAnErrorText) {
-    auto with_key = [&](json request) {
-        request["key"] = key.hex();
-        return request.dump();
-    };
+TEST_F(RequestChannel, AnswersArgumentErrorsWithTheirText) {
     struct Case {
-        std::string message;
+        std::string cmd;
+        json args;
         std::string error;
     };
     const std::vector<Case> cases{
-        {"", "malformed request: not valid JSON"},
-        {"{\"key\":", "malformed request: not valid JSON"},
-        {"not json", "malformed request: not valid JSON"},
-        {"{\"key\":\"\xff\xfe\"}", "malformed request: not valid JSON"},
-        {"[1,2]", "malformed request: not a JSON object"},
-        {"\"window.hide\"", "malformed request: not a JSON object"},
-        {"null", "malformed request: not a JSON object"},
-        {with_key({{"args", json::object()}}), "malformed request: cmd must be a string"},
-        {with_key({{"cmd", 7}, {"args", json::object()}}),
-         "malformed request: cmd must be a string"},
-        {with_key({{"cmd", "window.hide"}}), "malformed request: args must be an object"},
-        {with_key({{"cmd", "window.hide"}, {"args", nullptr}}),
-         "malformed request: args must be an object"},
-        {with_key({{"cmd", "window.hide"}, {"args", json::array({"main"})}}),
-         "malformed request: args must be an object"},
-        {with_key({{"cmd", "window.hide"}, {"args", json::object()}}),
-         "window.hide: missing argument label"},
-        {with_key({{"cmd", "window.minimize"}, {"args", {{"label", 1}}}}),
-         "window.minimize: argument label must be a string"},
-        {with_key({{"cmd", "window.is_visible"}, {"args", {{"label", nullptr}}}}),
+        {"window.hide", json::object(), "window.hide: missing argument label"},
+        {"window.minimize", {{"label", 1}}, "window.minimize: argument label must be a string"},
+        {"window.is_visible", {{"label", nullptr}},
          "window.is_visible: argument label must be a string"},
-        {with_key({{"cmd", "window.set_always_on_top"}, {"args", {{"label", "main"}}}}),
+        {"window.set_always_on_top", {{"label", "main"}},
          "window.set_always_on_top: missing argument value"},
-        {with_key({{"cmd", "window.set_always_on_top"},
-                   {"args", {{"label", "main"}, {"value", "true"}}}}),
+        {"window.set_always_on_top", {{"label", "main"}, {"value", "true"}},
          "window.set_always_on_top: argument value must be a boolean"},
-        {with_key({{"cmd", "window.set_always_on_top"},
-                   {"args", {{"label", "main"}, {"value", 1}}}}),
+        {"window.set_always_on_top", {{"label", "main"}, {"value", 1}},
          "window.set_always_on_top: argument value must be a boolean"},
-        {with_key({{"cmd", "opener.open_url"}, {"args", json::object()}}),
-         "opener.open_url: missing argument url"},
-        {with_key({{"cmd", "opener.open_url"}, {"args", {{"url", {{"href", "https://x"}}}}}}),
+        {"opener.open_url", json::object(), "opener.open_url: missing argument url"},
+        {"opener.open_url", {{"url", {{"href", "https://x"}}}},
          "opener.open_url: argument url must be a string"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        auto answer = send_text(c.message, from_main);
-        ASSERT_TRUE(answer.has_value());
-        ASSERT_FALSE(*answer);
-        EXPECT_EQ(answer->error(), c.error);
+        SCOPED_TRACE(c.cmd + " " + c.args.dump());
+        auto answer = ask(c.cmd, c.args);
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.error);
     }
     EXPECT_TRUE(nothing_carried_out());
+}
+
+TEST_F(RequestChannel, AnswerTextsHaveTheDocumentedShape) {
+    EXPECT_EQ(answer_text(3, json{{"width", 350}}), R"({"id":3,"ok":true,"value":{"width":350}})");
+    EXPECT_EQ(answer_text(0, json(nullptr)), R"({"id":0,"ok":true,"value":null})");
+    EXPECT_EQ(answer_text(9007199254740991, fail("Command x not allowed by ACL")),
+              R"({"id":9007199254740991,"ok":false,"error":"Command x not allowed by ACL"})");
+    // A system message that is not UTF-8 still makes valid JSON.
+    auto answer = answer_text(4, fail("cannot write \xff\"here\""));
+    EXPECT_EQ(answer, "{\"id\":4,\"ok\":false,\"error\":\"cannot write \xEF\xBF\xBD\\\"here\\\"\"}");
+    EXPECT_FALSE(json::parse(answer, nullptr, false).is_discarded());
 }
 
 TEST_F(RequestChannel, RefusesWhatIsNotGrantedAndCarriesNothingOut) {
@@ -192,10 +153,7 @@ TEST_F(RequestChannel, RefusesWhatIsNotGrantedAndCarriesNothingOut) {
         {from_main, "window.set_decorations"},
         {from_main, "window.no_such_thing"},
         {from_main, "shell.execute"},
-        {{.window_label = "main", .local = false}, "window.hide"},
-        {{.window_label = "main", .local = false}, "opener.open_url"},
-        {{.window_label = "main", .local = false}, "autostart.enable"},
-        {{.window_label = "settings", .local = true}, "window.hide"},
+        {{.window_label = "settings", .document_url = own_document}, "window.hide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cmd + " from " + std::string(c.source.window_label));
@@ -383,13 +341,13 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
                                         .identity = app_identity,
                                         .shell_version = "2.50.1"};
     json request{{"key", key.hex()},
+                 {"id", 12},
                  {"cmd", "opener.open_url"},
                  {"args", {{"url", "https://example.com/"}}}};
 
-    auto answer = handle_request(request.dump(), key, from_main, with_throwing_launcher);
+    auto answer = answer_page_request(request.dump(), key, from_main, with_throwing_launcher);
     ASSERT_TRUE(answer.has_value());
-    ASSERT_FALSE(*answer);
-    EXPECT_EQ(answer->error(), "request failed: no memory");
+    EXPECT_EQ(*answer, R"({"id":12,"ok":false,"error":"request failed: no memory"})");
 }
 
 // --- the request key ------------------------------------------------------------------------

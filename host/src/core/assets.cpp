@@ -68,6 +68,10 @@ Result<std::vector<std::uint8_t>> decompress(const AssetEntry& entry) {
 
 }  // namespace
 
+bool is_page_document(std::string_view url) {
+    return url.starts_with(page_origin) && url.substr(page_origin.size()).starts_with('/');
+}
+
 Result<Asset> get_asset(const AssetBundle& bundle, std::string_view request_address) {
     const std::string path = request_path(request_address);
     const std::string candidates[] = {path, path + ".html", path + "/index.html", "index.html"};

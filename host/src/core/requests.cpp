@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "core/assets.hpp"
+
 namespace tz {
 namespace {
 
@@ -149,46 +151,77 @@ Result<json> carry_out(const Request& request) {
     return fail("Command " + std::string(request.cmd) + " has no handler");
 }
 
-std::optional<Result<json>> handle_parsed(std::string_view message, const RequestKey& key,
-                                          const RequestSource& source, HostServices& services) {
-    auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return fail("malformed request: not valid JSON");
-    if (!parsed.is_object()) return fail("malformed request: not a JSON object");
+// Dropped requests get no answer; one line says why, and shows nothing the page sent.
+std::nullopt_t drop(const char* why) {
+    std::fprintf(stderr, "tzolvan-clock: dropped a page request %s\n", why);
+    std::fflush(stderr);
+    return std::nullopt;
+}
 
+constexpr std::uint64_t largest_exact_id = (std::uint64_t{1} << 53) - 1;  // JavaScript's
+
+struct ParsedRequest {
+    std::uint64_t id = 0;
+    std::string_view cmd;
+    const json* args = nullptr;
+};
+
+// The request's parts when its form, key and origin are right.
+std::optional<ParsedRequest> read_request(const json& parsed, const RequestKey& key,
+                                          const RequestSource& source) {
+    if (!parsed.is_object()) return drop("that is not a JSON object");
     auto presented = parsed.find("key");
     if (presented == parsed.end() || !presented->is_string() ||
         !key_matches(key, presented->get_ref<const std::string&>())) {
-        std::fputs("tzolvan-clock: dropped a page request whose key did not match\n", stderr);
-        return std::nullopt;
+        return drop("whose key did not match");
     }
-
+    auto id = parsed.find("id");
     auto cmd = parsed.find("cmd");
-    if (cmd == parsed.end() || !cmd->is_string()) {
-        return fail("malformed request: cmd must be a string");
-    }
     auto args = parsed.find("args");
-    if (args == parsed.end() || !args->is_object()) {
-        return fail("malformed request: args must be an object");
+    if (id == parsed.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() > largest_exact_id ||
+        cmd == parsed.end() || !cmd->is_string() || args == parsed.end() || !args->is_object()) {
+        return drop("that is not {key, id, cmd, args}");
     }
+    if (!is_page_document(source.document_url)) return drop("from a document of another origin");
+    return ParsedRequest{id->get<std::uint64_t>(), cmd->get_ref<const std::string&>(), &*args};
+}
 
-    const auto& name = cmd->get_ref<const std::string&>();
-    if (auto allowed =
-            check_permission(services.permissions, name, source.window_label, source.local);
-        !allowed) {
-        return fail(allowed.error());
+Result<json> answer_for(const ParsedRequest& request, const RequestSource& source,
+                        HostServices& services) {
+    try {
+        // Every request that reaches this point comes from the page's own origin.
+        if (auto allowed = check_permission(services.permissions, request.cmd,
+                                            source.window_label, /*local=*/true);
+            !allowed) {
+            return fail(allowed.error());
+        }
+        return carry_out({.cmd = request.cmd, .args = *request.args, .source = source,
+                          .services = services});
+    } catch (const std::exception& error) {
+        return fail(std::string("request failed: ") + error.what());
     }
-    return carry_out({.cmd = name, .args = *args, .source = source, .services = services});
 }
 
 }  // namespace
 
-std::optional<Result<json>> handle_request(std::string_view message, const RequestKey& key,
-                                           const RequestSource& source, HostServices& services) {
-    try {
-        return handle_parsed(message, key, source, services);
-    } catch (const std::exception& error) {
-        return fail(std::string("request failed: ") + error.what());
-    }
+std::string answer_text(std::uint64_t id, const Result<json>& outcome) {
+    // Texts that are not UTF-8 (a system message in another code page) are repaired, not thrown.
+    auto text = [](const json& value) {
+        return value.dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    std::string answer = "{\"id\":" + std::to_string(id);
+    if (outcome) return answer + ",\"ok\":true,\"value\":" + text(*outcome) + "}";
+    return answer + ",\"ok\":false,\"error\":" + text(json(outcome.error())) + "}";
+}
+
+std::optional<std::string> answer_page_request(std::string_view message, const RequestKey& key,
+                                               const RequestSource& source,
+                                               HostServices& services) {
+    auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return drop("that is not JSON");
+    auto request = read_request(parsed, key, source);
+    if (!request) return std::nullopt;
+    return answer_text(request->id, answer_for(*request, source, services));
 }
 
 }  // namespace tz

@@ -1,5 +1,11 @@
 #pragma once
-// The page-to-host request channel: one JSON request {key, cmd, args}, one answer.
+// The page-to-host request channel, the same on every platform. The page's bridge
+// (core/page_bridge.hpp) posts each request as the JSON text {key, id, cmd, args}; the
+// host answers it by its id with {"id":N,"ok":true,"value":...} or
+// {"id":N,"ok":false,"error":"<text>"}. A request whose key, origin or form is wrong gets
+// no answer at all. A backend only carries the texts: it hands each posted text here with
+// where it came from, and posts the answer text, if any, back to the same page.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +29,8 @@ public:
 };
 
 struct RequestSource {
-    std::string_view window_label;  // the window whose page sent the request
-    bool local = false;             // the page was served from our own bundle
+    std::string_view window_label;  // the window whose web view posted the request
+    std::string_view document_url;  // the address of the document that posted it
 };
 
 struct HostServices {
@@ -36,11 +42,15 @@ struct HostServices {
     std::string_view shell_version;
 };
 
-// nullopt: the request is dropped without an answer (its key did not match; one line says
-// so on stderr, without either key). Otherwise the result or the error text for the page.
-std::optional<Result<nlohmann::json>> handle_request(std::string_view message,
-                                                     const RequestKey& key,
-                                                     const RequestSource& source,
-                                                     HostServices& services);
+// The answer text for one posted request, or nothing when it is dropped: its text is not
+// {key, id, cmd, args} with the right key, a whole number id (0 to 2^53 - 1), a string
+// cmd and an object args, or its document is not of the page's origin. Each drop writes one
+// line on stderr that shows neither the key nor the request.
+std::optional<std::string> answer_page_request(std::string_view message, const RequestKey& key,
+                                               const RequestSource& source,
+                                               HostServices& services);
+
+// The answer text for the request `id`: its value, or the error text.
+std::string answer_text(std::uint64_t id, const Result<nlohmann::json>& outcome);
 
 }  // namespace tz

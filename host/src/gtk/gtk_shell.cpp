@@ -128,7 +128,7 @@ Result<> GtkShell::run(const HostSetup& setup) {
     page_.key = make_request_key(system_random_source());
     page_.automation = automation;
     page_.handle_request = [this](std::string_view message, const RequestSource& source) {
-        return handle_request(message, page_.key, source, *services_);
+        return answer_page_request(message, page_.key, source, *services_);
     };
     // Before the web view opens the page's storage: damage there must not cost the settings.
     const auto storage = StorageFiles::in(

@@ -1,5 +1,6 @@
 #include "gtk/page_view.hpp"
 
+#include <cstdio>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -9,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "core/assets.hpp"
+#include "core/page_bridge.hpp"
 #include "core/page_scripts.hpp"
 
 namespace tz::gtk {
@@ -18,20 +20,13 @@ constexpr const char* channel_name = "tzHost";
 
 std::string origin_prefix() { return std::string(page_origin) + "/"; }
 
-// Defines window.__tzHost.invoke(cmd, args): posts {key, cmd, args} and resolves with the
-// host's result or rejects with an Error carrying the host's error text.
-std::string bridge_script(const RequestKey& key) {
-    return R"JS((() => {
-  const key = ")JS" + key.hex() + R"JS(";
-  const channel = window.webkit.messageHandlers.)JS" + channel_name + R"JS(;
-  const invoke = (cmd, args) =>
-    channel.postMessage(JSON.stringify({ key, cmd, args: args === undefined ? {} : args })).then(
-      (text) => (typeof text === "string" ? JSON.parse(text) : null),
-      (error) => { throw new Error(error instanceof Error ? error.message : String(error)); });
-  Object.defineProperty(window, "__tzHost", {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
-  });
-})();)JS";
+// WebKit's script message handler answers each message through the promise postMessage
+// returns: that reply carries the host's answer text to the bridge.
+std::string webkit_transport() {
+    return std::string(R"js((receive) => {
+  const channel = window.webkit.messageHandlers.)js") + channel_name + R"js(;
+  return (text) => { channel.postMessage(text).then(receive, () => {}); };
+})js";
 }
 
 void add_document_script(WebKitUserContentManager* manager, std::string_view source) {
@@ -69,7 +64,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer bundle) {
     g_bytes_unref(body);
 }
 
-bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, origin_prefix().c_str()); }
+bool is_own_page(const char* uri) { return uri && is_page_document(uri); }
 
 // Replies to dropped requests are held unanswered: releasing one would answer it with
 // `undefined`. Only the latest few are held, so a misbehaving page cannot grow memory.
@@ -95,27 +90,24 @@ struct Channel {
 gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer user_data) {
     auto* channel = static_cast<Channel*>(user_data);
-    if (!jsc_value_is_string(message)) {
-        webkit_script_message_reply_return_error_message(reply, "a request must be a JSON text");
-        return TRUE;
+    std::optional<std::string> answer;
+    if (jsc_value_is_string(message)) {
+        gchar* text = jsc_value_to_string(message);
+        const char* document = webkit_web_view_get_uri(channel->view);
+        const RequestSource source{.window_label = channel->setup->context->window->label,
+                                   .document_url = document ? document : ""};
+        answer = channel->setup->handle_request(text, source);
+        g_free(text);
+    } else {
+        std::fputs("tzolvan-clock: dropped a page request that is not JSON text\n", stderr);
     }
-    gchar* text = jsc_value_to_string(message);
-    const RequestSource source{.window_label = channel->setup->context->window->label,
-                               .local = is_own_page(webkit_web_view_get_uri(channel->view))};
-    auto answer = channel->setup->handle_request(text, source);
-    g_free(text);
     if (!answer) {
         channel->hold_unanswered(reply);  // dropped: the sender gets no answer
         return TRUE;
     }
-    if (answer->has_value()) {
-        JSCValue* value = jsc_value_new_string(jsc_value_get_context(message),
-                                               answer->value().dump().c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply, answer->error().c_str());
-    }
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer->c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
     return TRUE;
 }
 
@@ -220,7 +212,7 @@ WebKitWebView* create_page_view(const PageViewSetup& setup) {
     WebKitWebContext* context = create_context(setup);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_document_script(content, bridge_script(setup.key));
+    add_document_script(content, bridge_script(setup.key, webkit_transport()));
     add_document_script(content, link_click_script());
     add_document_script(content, drag_region_script());
     webkit_user_content_manager_register_script_message_handler_with_reply(content, channel_name,

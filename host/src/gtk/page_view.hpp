@@ -14,8 +14,9 @@ struct PageViewSetup {
     const AppContext* context = nullptr;
     RequestKey key;
     // Answers one request of the page; bound to the host's services by the shell.
-    std::function<std::optional<Result<nlohmann::json>>(std::string_view message,
-                                                        const RequestSource& source)>
+    // The answer text, or nothing for a dropped request.
+    std::function<std::optional<std::string>(std::string_view message,
+                                             const RequestSource& source)>
         handle_request;
     bool automation = false;  // test build only: let a WebDriver drive the view
 };

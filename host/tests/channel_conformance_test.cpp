@@ -1,0 +1,103 @@
+// The channel's conformance cases (e2e/channel_cases.json) against the platform-free host:
+// the same table the end-to-end tests run against each backend's real program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/assets.hpp"
+#include "core/requests.hpp"
+#include "fake_services.hpp"
+
+namespace tz::test {
+extern const std::string_view channel_cases_json;
+}
+
+namespace tz {
+namespace {
+
+using nlohmann::json;
+
+RequestKey key_from(std::uint8_t first) {
+    RequestKey key;
+    for (std::size_t i = 0; i < key.bytes.size(); ++i) key.bytes[i] = static_cast<std::uint8_t>(first + i);
+    return key;
+}
+
+// The case's request with its placeholders replaced.
+json filled(const json& value, const RequestKey& key, const RequestKey& other) {
+    if (value.is_string()) {
+        auto text = value.get<std::string>();
+        if (text == "$KEY") return key.hex();
+        if (text == "$OTHER_KEY") return other.hex();
+        if (text == "$KEY_UPPER") {
+            for (auto& c : text = key.hex()) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return text;
+        }
+        return value;
+    }
+    if (value.is_structured()) {
+        json copy = value;
+        for (auto& item : copy) item = filled(item, key, other);
+        return copy;
+    }
+    return value;
+}
+
+TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
+    const json table = json::parse(test::channel_cases_json);
+    ASSERT_GE(table.at("cases").size(), 20u);
+
+    const RequestKey key = key_from(0x10);
+    const RequestKey other = key_from(0x90);
+    FakeShell shell;
+    FakeWindow& main_window = shell.add_window("main");
+    main_window.always_on_top = true;
+    FakeAutostart autostart;
+    FakeLauncher launcher;
+    HostServices services{.shell = shell,
+                          .autostart = autostart,
+                          .launcher = launcher,
+                          .permissions = permission_set(),
+                          .identity = app_identity,
+                          .shell_version = "test"};
+    const std::string own_text = std::string(page_origin) + "/";
+    const std::string_view own = own_text, elsewhere = "https://example.com/";
+
+    for (const auto& c : table.at("cases")) {
+        SCOPED_TRACE(c.at("name").get<std::string>());
+        const std::string text = c.contains("text") ? c.at("text").get<std::string>()
+                                                    : filled(c.at("request"), key, other).dump();
+        const bool foreign = c.value("document", "own") == "foreign";
+        const RequestSource source{.window_label = "main",
+                                   .document_url = foreign ? elsewhere : own};
+
+        ::testing::internal::CaptureStderr();
+        auto answer = answer_page_request(text, key, source, services);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        if (c.at("answer").is_null()) {
+            EXPECT_FALSE(answer.has_value()) << *answer;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.at("logged").get<std::string>()), std::string::npos) << said;
+            EXPECT_EQ(said.find(key.hex()), std::string::npos) << "the line shows the key";
+            EXPECT_EQ(said.find(other.hex()), std::string::npos) << "the line shows a key";
+        } else {
+            ASSERT_TRUE(answer.has_value()) << "dropped: " << said;
+            EXPECT_EQ(json::parse(*answer), c.at("answer")) << *answer;
+            EXPECT_TRUE(said.empty()) << said;
+        }
+    }
+    // No case hid the window, opened anything or touched the login entry.
+    EXPECT_TRUE(main_window.visible);
+    EXPECT_TRUE(main_window.always_on_top);
+    EXPECT_TRUE(launcher.launched.empty());
+    EXPECT_TRUE(autostart.calls.empty());
+}
+
+}  // namespace
+}  // namespace tz
