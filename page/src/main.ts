@@ -5,12 +5,16 @@ import ClockApp from "./views/ClockApp.svelte";
 import ErrorView from "./views/ErrorView.svelte";
 import RootLayout from "./views/RootLayout.svelte";
 
+// Views take different props; the router hands each the ones it was routed with.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export type View = Component<any>;
+
 export interface RoutedView {
-  view: Component<any>;
+  view: View;
   viewProps: Record<string, unknown>;
 }
 
-const routes = new Map<string, Component<any>>([["/", ClockApp]]);
+const routes = new Map<string, View>([["/", ClockApp]]);
 
 function errorView(status: number, message: string): RoutedView {
   return { view: ErrorView, viewProps: { status, error: { message } } };

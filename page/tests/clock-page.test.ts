@@ -159,7 +159,8 @@ describe("the clock page", () => {
     });
     bootAt("2026-03-31T12:00:00Z");
     expect(text(".titlebar .title")).toBe("Tzolvan Clock");
-    const button = (label: string) => document.querySelector<HTMLButtonElement>(`button[aria-label="${label}"]`)!;
+    const button = (label: string) =>
+      document.querySelector<HTMLButtonElement>(`button[aria-label="${label}"]`)!;
     requests.length = 0;
     button("Minimize").click();
     button("Close").click();

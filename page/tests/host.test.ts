@@ -34,14 +34,29 @@ describe("with the host's bridge", () => {
     ["minimize", () => mainWindow().minimize(), "window.minimize", { label: "main" }],
     ["hide", () => mainWindow().hide(), "window.hide", { label: "main" }],
     ["show", () => mainWindow().show(), "window.show", { label: "main" }],
-    ["always on top", () => mainWindow().setAlwaysOnTop(true), "window.set_always_on_top", { label: "main", value: true }],
-    ["not on top", () => mainWindow().setAlwaysOnTop(false), "window.set_always_on_top", { label: "main", value: false }],
+    [
+      "always on top",
+      () => mainWindow().setAlwaysOnTop(true),
+      "window.set_always_on_top",
+      { label: "main", value: true },
+    ],
+    [
+      "not on top",
+      () => mainWindow().setAlwaysOnTop(false),
+      "window.set_always_on_top",
+      { label: "main", value: false },
+    ],
     ["is visible", () => mainWindow().isVisible(), "window.is_visible", { label: "main" }],
     ["is on top", () => mainWindow().isAlwaysOnTop(), "window.is_always_on_top", { label: "main" }],
     ["autostart state", () => isAutostartEnabled(), "autostart.is_enabled", undefined],
     ["autostart on", () => enableAutostart(), "autostart.enable", undefined],
     ["autostart off", () => disableAutostart(), "autostart.disable", undefined],
-    ["open a link", () => openUrl("https://example.org/"), "opener.open_url", { url: "https://example.org/" }],
+    [
+      "open a link",
+      () => openUrl("https://example.org/"),
+      "opener.open_url",
+      { url: "https://example.org/" },
+    ],
   ])("%s asks for %s", async (_case, call, cmd, args) => {
     const bridge = installBridge(async () => null);
     await call();

@@ -1,11 +1,11 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushSync, mount, tick, unmount, type Component } from 'svelte';
-import { get } from 'svelte/store';
-import { defaultWorkTz, stopTicker, workTimezone } from '../src/lib/clock';
-import { settingsKey } from '../src/lib/settings';
-import ClockApp from '../src/views/ClockApp.svelte';
-import SettingsPanel from '../src/views/SettingsPanel.svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { flushSync, mount, tick, unmount, type Component } from "svelte";
+import { get } from "svelte/store";
+import { defaultWorkTz, stopTicker, workTimezone } from "../src/lib/clock";
+import { settingsKey } from "../src/lib/settings";
+import ClockApp from "../src/views/ClockApp.svelte";
+import SettingsPanel from "../src/views/SettingsPanel.svelte";
 
 type Request = { cmd: string; args?: Record<string, unknown> };
 
@@ -17,11 +17,11 @@ beforeEach(() => {
   requests = [];
   localStorage.clear();
   workTimezone.set(defaultWorkTz);
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-  vi.stubGlobal('__tzHost', {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.stubGlobal("__tzHost", {
     invoke(cmd: string, args?: Record<string, unknown>) {
       requests.push({ cmd, args });
-      if (cmd === 'autostart.is_enabled') {
+      if (cmd === "autostart.is_enabled") {
         return new Promise<boolean>((resolve, reject) => (autostartAnswer = { resolve, reject }));
       }
       return Promise.resolve(null);
@@ -35,22 +35,25 @@ afterEach(() => {
   stopTicker();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
-  document.documentElement.removeAttribute('style');
+  document.documentElement.removeAttribute("style");
 });
 
 function show<P extends Record<string, unknown>>(component: Component<P>, props: P) {
-  const target = document.createElement('div');
+  const target = document.createElement("div");
   document.body.replaceChildren(target);
   view = mount(component, { target, props });
   flushSync();
 }
 
 const q = <T extends Element = HTMLElement>(selector: string) => document.querySelector<T>(selector);
-const all = <T extends Element = HTMLElement>(selector: string) => [...document.querySelectorAll<T>(selector)];
-const titles = () => all('.setting > .label').map((label) => label.textContent);
-const checkboxes = () => all<HTMLInputElement>('.checkbox input');
+const all = <T extends Element = HTMLElement>(selector: string) => [
+  ...document.querySelectorAll<T>(selector),
+];
+const titles = () => all(".setting > .label").map((label) => label.textContent);
+const checkboxes = () => all<HTMLInputElement>(".checkbox input");
 const stored = () => JSON.parse(localStorage.getItem(settingsKey)!);
-const alwaysOnTopRequests = () => requests.filter((r) => r.cmd === 'window.set_always_on_top').map((r) => r.args);
+const alwaysOnTopRequests = () =>
+  requests.filter((r) => r.cmd === "window.set_always_on_top").map((r) => r.args);
 
 async function settle() {
   await Promise.resolve();
@@ -58,14 +61,14 @@ async function settle() {
   flushSync();
 }
 
-function fire(element: HTMLInputElement, type: 'input' | 'change', value?: string) {
+function fire(element: HTMLInputElement, type: "input" | "change", value?: string) {
   if (value !== undefined) element.value = value;
   element.dispatchEvent(new Event(type, { bubbles: true }));
   flushSync();
 }
 
-describe('SettingsPanel', () => {
-  it('shows the stored record, and follows it when the host answers while the panel is open', async () => {
+describe("SettingsPanel", () => {
+  it("shows the stored record, and follows it when the host answers while the panel is open", async () => {
     localStorage.setItem(
       settingsKey,
       '{"workTz":"Asia/Tokyo","bgOpacity":150,"alwaysOnTop":false,"bgColor":"#336699"}',
@@ -73,15 +76,18 @@ describe('SettingsPanel', () => {
     show(SettingsPanel, { isOpen: true, onClose: () => {} });
 
     expect(titles()).toEqual([
-      'Local Timezone',
-      'Working Timezone',
-      'Colors',
-      'Background Opacity: 150%',
-      'Text Opacity: 100%',
+      "Local Timezone",
+      "Working Timezone",
+      "Colors",
+      "Background Opacity: 150%",
+      "Text Opacity: 100%",
     ]);
-    expect(all('.selected .tz-name')[1].textContent).toBe('Asia/Tokyo');
-    expect(get(workTimezone)).toBe('Asia/Tokyo');
-    expect(all<HTMLInputElement>('.color-picker').map((input) => input.value)).toEqual(['#336699', '#ffffff']);
+    expect(all(".selected .tz-name")[1].textContent).toBe("Asia/Tokyo");
+    expect(get(workTimezone)).toBe("Asia/Tokyo");
+    expect(all<HTMLInputElement>(".color-picker").map((input) => input.value)).toEqual([
+      "#336699",
+      "#ffffff",
+    ]);
     expect(checkboxes().map((box) => box.checked)).toEqual([false, false]);
     expect(alwaysOnTopRequests()).toEqual([]);
 
@@ -89,46 +95,46 @@ describe('SettingsPanel', () => {
     await settle();
 
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true]);
-    expect(alwaysOnTopRequests()).toEqual([{ label: 'main', value: false }]);
-    expect(document.documentElement.style.getPropertyValue('--bg-opacity')).toBe('1.5');
+    expect(alwaysOnTopRequests()).toEqual([{ label: "main", value: false }]);
+    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1.5");
     expect(localStorage.getItem(settingsKey)).toContain('"bgOpacity":150');
   });
 
-  it('runs the operation of each control, and keeps the values across closing and opening', async () => {
+  it("runs the operation of each control, and keeps the values across closing and opening", async () => {
     show(ClockApp, {});
-    expect(q('.settings-panel')).toBeNull();
+    expect(q(".settings-panel")).toBeNull();
     autostartAnswer.resolve(false);
     await settle();
 
-    click('.control-btn.settings');
-    const [bgSlider, textSlider] = all<HTMLInputElement>('.slider');
-    expect([bgSlider.min, bgSlider.max, textSlider.min, textSlider.max]).toEqual(['20', '100', '50', '100']);
+    click(".control-btn.settings");
+    const [bgSlider, textSlider] = all<HTMLInputElement>(".slider");
+    expect([bgSlider.min, bgSlider.max, textSlider.min, textSlider.max]).toEqual(["20", "100", "50", "100"]);
 
-    for (const step of ['70', '55', '40']) fire(bgSlider, 'input', step);
-    expect(titles()[3]).toBe('Background Opacity: 40%');
+    for (const step of ["70", "55", "40"]) fire(bgSlider, "input", step);
+    expect(titles()[3]).toBe("Background Opacity: 40%");
     expect(stored().bgOpacity).toBe(40);
-    expect(document.documentElement.style.getPropertyValue('--bg-opacity')).toBe('0.4');
+    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("0.4");
 
-    fire(all<HTMLInputElement>('.color-picker')[1], 'input', '#ffcc00');
-    expect(document.documentElement.style.getPropertyValue('--text-color')).toBe('#ffcc00');
+    fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffcc00");
+    expect(document.documentElement.style.getPropertyValue("--text-color")).toBe("#ffcc00");
 
     const [alwaysOnTop, autostart] = checkboxes();
     alwaysOnTop.checked = false;
-    fire(alwaysOnTop, 'change');
+    fire(alwaysOnTop, "change");
     expect(stored().alwaysOnTop).toBe(false);
-    expect(alwaysOnTopRequests().at(-1)).toEqual({ label: 'main', value: false });
+    expect(alwaysOnTopRequests().at(-1)).toEqual({ label: "main", value: false });
 
     autostart.checked = true;
-    fire(autostart, 'change');
-    expect(requests.at(-1)!.cmd).toBe('autostart.enable');
+    fire(autostart, "change");
+    expect(requests.at(-1)!.cmd).toBe("autostart.enable");
     await settle();
     expect(stored().autostart).toBe(true);
 
-    click('.back-btn');
-    expect(q('.settings-panel')).toBeNull();
-    click('.control-btn.settings');
-    expect(titles()[3]).toBe('Background Opacity: 40%');
-    expect(all<HTMLInputElement>('.color-picker')[1].value).toBe('#ffcc00');
+    click(".back-btn");
+    expect(q(".settings-panel")).toBeNull();
+    click(".control-btn.settings");
+    expect(titles()[3]).toBe("Background Opacity: 40%");
+    expect(all<HTMLInputElement>(".color-picker")[1].value).toBe("#ffcc00");
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true]);
   });
 });

@@ -1,13 +1,13 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { get } from 'svelte/store';
-import { defaultWorkTz, localTimezone, systemTimezone, workTimezone } from '../src/lib/clock';
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { get } from "svelte/store";
+import { defaultWorkTz, localTimezone, systemTimezone, workTimezone } from "../src/lib/clock";
 import {
   createSettings,
   hexToRgb,
   settingsKey,
   type ClockSettings,
   type SettingsHost,
-} from '../src/lib/settings';
+} from "../src/lib/settings";
 
 // --- fakes -------------------------------------------------------------------------------
 
@@ -23,7 +23,7 @@ function fakeStorage(initial?: string) {
       return items.has(key) ? items.get(key)! : null;
     },
     setItem(key: string, value: string) {
-      if (this.failWrites) throw new DOMException('quota exceeded', 'QuotaExceededError');
+      if (this.failWrites) throw new DOMException("quota exceeded", "QuotaExceededError");
       writes.push(value);
       items.set(key, value);
     },
@@ -73,16 +73,16 @@ function setup(stored?: string, host = fakeHost()) {
 }
 
 /** The exact text a save writes for the default record with some fields changed. */
-function storedText(changes: Partial<ClockSettings> = {}, extra = '') {
+function storedText(changes: Partial<ClockSettings> = {}, extra = "") {
   const r = {
     localTz: systemTimezone(),
-    workTz: 'Europe/Berlin',
+    workTz: "Europe/Berlin",
     bgOpacity: 85,
     textOpacity: 100,
     alwaysOnTop: true,
     autostart: false,
-    bgColor: '#0f0f19',
-    textColor: '#ffffff',
+    bgColor: "#0f0f19",
+    textColor: "#ffffff",
     ...changes,
   };
   return (
@@ -95,7 +95,7 @@ function storedText(changes: Partial<ClockSettings> = {}, extra = '') {
 let consoleError: ReturnType<typeof vi.spyOn>;
 
 beforeEach(() => {
-  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+  consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
   workTimezone.set(defaultWorkTz);
 });
 
@@ -105,108 +105,108 @@ afterEach(() => {
 
 // --- tests -------------------------------------------------------------------------------
 
-describe('hexToRgb', () => {
+describe("hexToRgb", () => {
   it.each([
-    ['#0f0f19', '15, 15, 25'],
-    ['#0F0F19', '15, 15, 25'],
-    ['#ffffff', '255, 255, 255'],
-    ['#FfAa00', '255, 170, 0'],
-    ['#000000', '0, 0, 0'],
-  ])('%s gives %s', (hex, rgb) => {
+    ["#0f0f19", "15, 15, 25"],
+    ["#0F0F19", "15, 15, 25"],
+    ["#ffffff", "255, 255, 255"],
+    ["#FfAa00", "255, 170, 0"],
+    ["#000000", "0, 0, 0"],
+  ])("%s gives %s", (hex, rgb) => {
     expect(hexToRgb(hex)).toBe(rgb);
   });
 });
 
-describe('loading the stored record', () => {
-  it('starts from the defaults with empty storage and writes nothing until the first change', async () => {
+describe("loading the stored record", () => {
+  it("starts from the defaults with empty storage and writes nothing until the first change", async () => {
     const { storage, logic, record, root } = setup();
     await logic.loadSettings();
 
     expect(record()).toEqual({
       localTz: systemTimezone(),
-      workTz: 'Europe/Berlin',
+      workTz: "Europe/Berlin",
       bgOpacity: 85,
       textOpacity: 100,
       alwaysOnTop: true,
       autostart: false,
-      bgColor: '#0f0f19',
-      textColor: '#ffffff',
+      bgColor: "#0f0f19",
+      textColor: "#ffffff",
     });
     expect(storage.writes).toEqual([]);
     expect(Object.fromEntries(root.properties)).toEqual({
-      '--bg-opacity': '0.85',
-      '--text-opacity': '1',
-      '--bg-color-rgb': '15, 15, 25',
-      '--text-color': '#ffffff',
+      "--bg-opacity": "0.85",
+      "--text-opacity": "1",
+      "--bg-color-rgb": "15, 15, 25",
+      "--text-color": "#ffffff",
     });
 
-    logic.handleTextColorInput(valueEvent('#ffcc00'));
-    expect(storage.writes).toEqual([storedText({ textColor: '#ffcc00' })]);
+    logic.handleTextColorInput(valueEvent("#ffcc00"));
+    expect(storage.writes).toEqual([storedText({ textColor: "#ffcc00" })]);
   });
 
-  it('fills the fields a partial record lacks and then saves all eight in order', async () => {
+  it("fills the fields a partial record lacks and then saves all eight in order", async () => {
     const { storage, logic, record, root } = setup('{"bgColor":"#112233"}');
     await logic.loadSettings();
 
-    expect(record().bgColor).toBe('#112233');
+    expect(record().bgColor).toBe("#112233");
     expect(record().bgOpacity).toBe(85);
-    expect(root.properties.get('--bg-color-rgb')).toBe('17, 34, 51');
+    expect(root.properties.get("--bg-color-rgb")).toBe("17, 34, 51");
 
-    logic.handleBgOpacityInput(valueEvent('60'));
-    expect(storage.writes).toEqual([storedText({ bgColor: '#112233', bgOpacity: 60 })]);
-    expect(root.properties.get('--bg-opacity')).toBe('0.6');
+    logic.handleBgOpacityInput(valueEvent("60"));
+    expect(storage.writes).toEqual([storedText({ bgColor: "#112233", bgOpacity: 60 })]);
+    expect(root.properties.get("--bg-opacity")).toBe("0.6");
   });
 
-  it('keeps unknown properties and writes them back after the eight fields at every save', async () => {
+  it("keeps unknown properties and writes them back after the eight fields at every save", async () => {
     const { storage, logic } = setup('{"note":"mine","workTz":"Asia/Tokyo","pinned":[1,2]}');
     await logic.loadSettings();
 
-    logic.handleBgColorInput(valueEvent('#204060'));
+    logic.handleBgColorInput(valueEvent("#204060"));
     logic.handleAlwaysOnTopChange(checkedEvent(false));
     const extra = ',"note":"mine","pinned":[1,2]';
     expect(storage.writes).toEqual([
-      storedText({ workTz: 'Asia/Tokyo', bgColor: '#204060' }, extra),
-      storedText({ workTz: 'Asia/Tokyo', bgColor: '#204060', alwaysOnTop: false }, extra),
+      storedText({ workTz: "Asia/Tokyo", bgColor: "#204060" }, extra),
+      storedText({ workTz: "Asia/Tokyo", bgColor: "#204060", alwaysOnTop: false }, extra),
     ]);
   });
 
   it.each([
-    ['not JSON', '{bgColor:'],
-    ['a number', '42'],
-    ['an array', '[]'],
-    ['null', 'null'],
-    ['a string', '"#ffffff"'],
-  ])('uses the defaults when the stored text is %s, and the first change overwrites it', async (_, text) => {
+    ["not JSON", "{bgColor:"],
+    ["a number", "42"],
+    ["an array", "[]"],
+    ["null", "null"],
+    ["a string", '"#ffffff"'],
+  ])("uses the defaults when the stored text is %s, and the first change overwrites it", async (_, text) => {
     const { storage, logic, record } = setup(text);
     await logic.loadSettings();
 
-    expect(consoleError).toHaveBeenCalledWith('Failed to parse settings', expect.any(Error));
-    expect(record()).toMatchObject({ bgColor: '#0f0f19', bgOpacity: 85, workTz: 'Europe/Berlin' });
+    expect(consoleError).toHaveBeenCalledWith("Failed to parse settings", expect.any(Error));
+    expect(record()).toMatchObject({ bgColor: "#0f0f19", bgOpacity: 85, workTz: "Europe/Berlin" });
     expect(storage.items.get(settingsKey)).toBe(text);
 
-    logic.handleTextOpacityInput(valueEvent('70'));
+    logic.handleTextOpacityInput(valueEvent("70"));
     expect(storage.items.get(settingsKey)).toBe(storedText({ textOpacity: 70 }));
   });
 
   // Damaged or hand-edited values: a field that cannot work falls back to its default.
   it.each<[string, Partial<Record<keyof ClockSettings, unknown>>, Partial<ClockSettings>]>([
-    ['a colour without #', { bgColor: '0f0f19' }, { bgColor: '#0f0f19' }],
-    ['a short colour', { textColor: '#fff' }, { textColor: '#ffffff' }],
-    ['a named colour', { textColor: 'red' }, { textColor: '#ffffff' }],
-    ['a colour that is a number', { bgColor: 42 }, { bgColor: '#0f0f19' }],
-    ['an upper-case colour (kept)', { bgColor: '#A0B0C0' }, { bgColor: '#A0B0C0' }],
-    ['an opacity as text', { bgOpacity: '60' }, { bgOpacity: 85 }],
-    ['an opacity of null', { textOpacity: null }, { textOpacity: 100 }],
-    ['an opacity above the range (kept)', { bgOpacity: 150 }, { bgOpacity: 150 }],
-    ['an opacity below the range (kept)', { textOpacity: 10 }, { textOpacity: 10 }],
-    ['a boolean as text', { alwaysOnTop: 'false' }, { alwaysOnTop: true }],
-    ['a boolean as a number', { autostart: 1 }, { autostart: false }],
-    ['a zone that is a number', { localTz: 5 }, { localTz: systemTimezone() }],
-    ['an unknown working zone', { workTz: 'Mars/Olympus_Mons' }, { workTz: 'Europe/Berlin' }],
-    ['an empty working zone', { workTz: '' }, { workTz: 'Europe/Berlin' }],
-    ['a valid working zone (kept)', { workTz: 'Asia/Tokyo' }, { workTz: 'Asia/Tokyo' }],
-  ])('loads %s as expected', async (_, stored, expected) => {
-    const host = fakeHost(() => Promise.reject(new Error('no host')));
+    ["a colour without #", { bgColor: "0f0f19" }, { bgColor: "#0f0f19" }],
+    ["a short colour", { textColor: "#fff" }, { textColor: "#ffffff" }],
+    ["a named colour", { textColor: "red" }, { textColor: "#ffffff" }],
+    ["a colour that is a number", { bgColor: 42 }, { bgColor: "#0f0f19" }],
+    ["an upper-case colour (kept)", { bgColor: "#A0B0C0" }, { bgColor: "#A0B0C0" }],
+    ["an opacity as text", { bgOpacity: "60" }, { bgOpacity: 85 }],
+    ["an opacity of null", { textOpacity: null }, { textOpacity: 100 }],
+    ["an opacity above the range (kept)", { bgOpacity: 150 }, { bgOpacity: 150 }],
+    ["an opacity below the range (kept)", { textOpacity: 10 }, { textOpacity: 10 }],
+    ["a boolean as text", { alwaysOnTop: "false" }, { alwaysOnTop: true }],
+    ["a boolean as a number", { autostart: 1 }, { autostart: false }],
+    ["a zone that is a number", { localTz: 5 }, { localTz: systemTimezone() }],
+    ["an unknown working zone", { workTz: "Mars/Olympus_Mons" }, { workTz: "Europe/Berlin" }],
+    ["an empty working zone", { workTz: "" }, { workTz: "Europe/Berlin" }],
+    ["a valid working zone (kept)", { workTz: "Asia/Tokyo" }, { workTz: "Asia/Tokyo" }],
+  ])("loads %s as expected", async (_, stored, expected) => {
+    const host = fakeHost(() => Promise.reject(new Error("no host")));
     const { logic, record } = setup(JSON.stringify(stored), host);
     await logic.loadSettings();
 
@@ -214,41 +214,50 @@ describe('loading the stored record', () => {
     expect(get(workTimezone)).toBe(record().workTz);
   });
 
-  it('shows an out-of-range opacity unchanged in the custom properties', async () => {
+  it("shows an out-of-range opacity unchanged in the custom properties", async () => {
     const { logic, root } = setup('{"bgOpacity":150,"textOpacity":10}');
     await logic.loadSettings();
-    expect(root.properties.get('--bg-opacity')).toBe('1.5');
-    expect(root.properties.get('--text-opacity')).toBe('0.1');
+    expect(root.properties.get("--bg-opacity")).toBe("1.5");
+    expect(root.properties.get("--text-opacity")).toBe("0.1");
   });
 
-  it('sets the working-zone store from the record before the host answers', async () => {
+  it("sets the working-zone store from the record before the host answers", async () => {
     const answer = deferred<boolean>();
-    const { logic } = setup('{"workTz":"Asia/Tokyo"}', fakeHost(() => answer.promise));
+    const { logic } = setup(
+      '{"workTz":"Asia/Tokyo"}',
+      fakeHost(() => answer.promise),
+    );
     const loading = logic.loadSettings();
 
-    expect(get(workTimezone)).toBe('Asia/Tokyo');
+    expect(get(workTimezone)).toBe("Asia/Tokyo");
     answer.resolve(false);
     await loading;
   });
 });
 
-describe('start at login', () => {
+describe("start at login", () => {
   it("takes the host's answer into the record without saving it", async () => {
-    const { storage, logic, record } = setup(storedText({ autostart: false }), fakeHost(async () => true));
+    const { storage, logic, record } = setup(
+      storedText({ autostart: false }),
+      fakeHost(async () => true),
+    );
     await logic.loadSettings();
 
     expect(record().autostart).toBe(true);
     expect(storage.writes).toEqual([]);
-    logic.handleTextOpacityInput(valueEvent('90'));
+    logic.handleTextOpacityInput(valueEvent("90"));
     expect(storage.writes).toEqual([storedText({ autostart: true, textOpacity: 90 })]);
   });
 
-  it('keeps the stored value and logs when the query fails', async () => {
-    const failure = new Error('bus gone');
-    const { logic, record } = setup(storedText({ autostart: true }), fakeHost(() => Promise.reject(failure)));
+  it("keeps the stored value and logs when the query fails", async () => {
+    const failure = new Error("bus gone");
+    const { logic, record } = setup(
+      storedText({ autostart: true }),
+      fakeHost(() => Promise.reject(failure)),
+    );
     await logic.loadSettings();
 
-    expect(consoleError).toHaveBeenCalledWith('Failed to check autostart', failure);
+    expect(consoleError).toHaveBeenCalledWith("Failed to check autostart", failure);
     expect(record().autostart).toBe(true);
   });
 
@@ -257,34 +266,37 @@ describe('start at login', () => {
     { wanted: true, fails: true },
     { wanted: false, fails: false },
     { wanted: false, fails: true },
-  ])('saves the wanted value $wanted after the host answers (request fails: $fails)', async ({ wanted, fails }) => {
-    const { storage, host, logic, record } = setup();
-    await logic.loadSettings();
-    const answer = deferred<void>();
-    const request = wanted ? host.enableAutostart : host.disableAutostart;
-    const other = wanted ? host.disableAutostart : host.enableAutostart;
-    request.mockImplementation(() => answer.promise);
+  ])(
+    "saves the wanted value $wanted after the host answers (request fails: $fails)",
+    async ({ wanted, fails }) => {
+      const { storage, host, logic, record } = setup();
+      await logic.loadSettings();
+      const answer = deferred<void>();
+      const request = wanted ? host.enableAutostart : host.disableAutostart;
+      const other = wanted ? host.disableAutostart : host.enableAutostart;
+      request.mockImplementation(() => answer.promise);
 
-    const changing = logic.handleAutostartChange(checkedEvent(wanted));
-    expect(record().autostart).toBe(wanted);
-    expect(storage.writes).toEqual([]);
+      const changing = logic.handleAutostartChange(checkedEvent(wanted));
+      expect(record().autostart).toBe(wanted);
+      expect(storage.writes).toEqual([]);
 
-    const failure = new Error('refused');
-    if (fails) answer.reject(failure);
-    else answer.resolve();
-    await changing;
+      const failure = new Error("refused");
+      if (fails) answer.reject(failure);
+      else answer.resolve();
+      await changing;
 
-    expect(request).toHaveBeenCalledTimes(1);
-    expect(other).not.toHaveBeenCalled();
-    expect(storage.writes).toEqual([storedText({ autostart: wanted })]);
-    expect(record().autostart).toBe(wanted);
-    if (fails) expect(consoleError).toHaveBeenCalledWith('Failed to update autostart', failure);
-    else expect(consoleError).not.toHaveBeenCalled();
-  });
+      expect(request).toHaveBeenCalledTimes(1);
+      expect(other).not.toHaveBeenCalled();
+      expect(storage.writes).toEqual([storedText({ autostart: wanted })]);
+      expect(record().autostart).toBe(wanted);
+      if (fails) expect(consoleError).toHaveBeenCalledWith("Failed to update autostart", failure);
+      else expect(consoleError).not.toHaveBeenCalled();
+    },
+  );
 });
 
-describe('always on top', () => {
-  it('takes the window handle only once the start-at-login query has been answered', async () => {
+describe("always on top", () => {
+  it("takes the window handle only once the start-at-login query has been answered", async () => {
     const answer = deferred<boolean>();
     const { storage, host, logic, record, root } = setup(
       storedText({ alwaysOnTop: false }),
@@ -293,9 +305,9 @@ describe('always on top', () => {
     const loading = logic.loadSettings();
 
     // A change while the query is pending is stored and applied, without the window request.
-    logic.handleBgColorInput(valueEvent('#336699'));
-    expect(storage.writes).toEqual([storedText({ alwaysOnTop: false, bgColor: '#336699' })]);
-    expect(root.properties.get('--bg-color-rgb')).toBe('51, 102, 153');
+    logic.handleBgColorInput(valueEvent("#336699"));
+    expect(storage.writes).toEqual([storedText({ alwaysOnTop: false, bgColor: "#336699" })]);
+    expect(root.properties.get("--bg-color-rgb")).toBe("51, 102, 153");
     expect(host.windowHandle).not.toHaveBeenCalled();
     expect(host.setAlwaysOnTop).not.toHaveBeenCalled();
 
@@ -306,22 +318,22 @@ describe('always on top', () => {
     expect(record().autostart).toBe(true);
   });
 
-  it('resends the record value at every apply, whichever field changed', async () => {
+  it("resends the record value at every apply, whichever field changed", async () => {
     const { host, logic } = setup();
     await logic.loadSettings();
 
-    logic.handleTextColorInput(valueEvent('#eeeeee'));
-    logic.handleWorkTzChange('Asia/Tokyo');
+    logic.handleTextColorInput(valueEvent("#eeeeee"));
+    logic.handleWorkTzChange("Asia/Tokyo");
     logic.handleAlwaysOnTopChange(checkedEvent(false));
-    logic.handleBgOpacityInput(valueEvent('40'));
+    logic.handleBgOpacityInput(valueEvent("40"));
     await logic.handleAutostartChange(checkedEvent(true));
 
     expect(host.alwaysOnTop).toEqual([true, true, true, false, false, false]);
   });
 
-  it('does not report a failing always-on-top request', async () => {
+  it("does not report a failing always-on-top request", async () => {
     const { host, logic, record } = setup();
-    host.setAlwaysOnTop.mockImplementation(() => Promise.reject(new Error('no window')));
+    host.setAlwaysOnTop.mockImplementation(() => Promise.reject(new Error("no window")));
     await logic.loadSettings();
     logic.handleAlwaysOnTopChange(checkedEvent(false));
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -331,50 +343,51 @@ describe('always on top', () => {
   });
 });
 
-describe('changes', () => {
-  it('sets the zone stores and saves on a zone choice', async () => {
+describe("changes", () => {
+  it("sets the zone stores and saves on a zone choice", async () => {
     const { storage, logic, record } = setup();
     await logic.loadSettings();
     const before = get(localTimezone);
 
-    logic.handleWorkTzChange('America/Chicago');
-    expect(get(workTimezone)).toBe('America/Chicago');
-    logic.handleLocalTzChange('Asia/Singapore');
-    expect(get(localTimezone)).toBe('Asia/Singapore');
+    logic.handleWorkTzChange("America/Chicago");
+    expect(get(workTimezone)).toBe("America/Chicago");
+    logic.handleLocalTzChange("Asia/Singapore");
+    expect(get(localTimezone)).toBe("Asia/Singapore");
 
-    expect(record()).toMatchObject({ workTz: 'America/Chicago', localTz: 'Asia/Singapore' });
-    expect(storage.writes.at(-1)).toBe(
-      storedText({ workTz: 'America/Chicago', localTz: 'Asia/Singapore' }),
-    );
+    expect(record()).toMatchObject({ workTz: "America/Chicago", localTz: "Asia/Singapore" });
+    expect(storage.writes.at(-1)).toBe(storedText({ workTz: "America/Chicago", localTz: "Asia/Singapore" }));
     localTimezone.set(before);
   });
 
-  it('stores opacities as JSON numbers and applies them at every input event', async () => {
+  it("stores opacities as JSON numbers and applies them at every input event", async () => {
     const { storage, logic, root, record } = setup();
     await logic.loadSettings();
 
-    for (const step of ['80', '70', '60']) logic.handleBgOpacityInput(valueEvent(step));
+    for (const step of ["80", "70", "60"]) logic.handleBgOpacityInput(valueEvent(step));
     expect(storage.writes).toHaveLength(3);
     expect(record().bgOpacity).toBe(60);
     expect(JSON.parse(storage.writes[2]).bgOpacity).toBe(60);
-    expect(root.properties.get('--bg-opacity')).toBe('0.6');
+    expect(root.properties.get("--bg-opacity")).toBe("0.6");
   });
 
-  it('applies the change for this run when the storage refuses the write', async () => {
+  it("applies the change for this run when the storage refuses the write", async () => {
     const { storage, host, logic, root, record } = setup();
     await logic.loadSettings();
     storage.failWrites = true;
 
-    logic.handleTextColorInput(valueEvent('#123456'));
-    expect(consoleError).toHaveBeenCalledWith('Failed to save settings', expect.any(DOMException));
-    expect(record().textColor).toBe('#123456');
-    expect(root.properties.get('--text-color')).toBe('#123456');
+    logic.handleTextColorInput(valueEvent("#123456"));
+    expect(consoleError).toHaveBeenCalledWith("Failed to save settings", expect.any(DOMException));
+    expect(record().textColor).toBe("#123456");
+    expect(root.properties.get("--text-color")).toBe("#123456");
     expect(host.alwaysOnTop).toEqual([true, true]);
   });
 
-  it('publishes the record to subscribers when the load finishes', async () => {
+  it("publishes the record to subscribers when the load finishes", async () => {
     const answer = deferred<boolean>();
-    const { logic } = setup('{"bgOpacity":50}', fakeHost(() => answer.promise));
+    const { logic } = setup(
+      '{"bgOpacity":50}',
+      fakeHost(() => answer.promise),
+    );
     const seen: Array<[number, boolean]> = [];
     const stop = logic.settings.subscribe((r) => seen.push([r.bgOpacity, r.autostart]));
 

@@ -1,22 +1,22 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { flushSync, mount, unmount } from 'svelte';
-import TimezoneSelect from '../src/views/TimezoneSelect.svelte';
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { flushSync, mount, unmount } from "svelte";
+import TimezoneSelect from "../src/views/TimezoneSelect.svelte";
 
 let picker: Record<string, unknown> | null = null;
-let props: { value: string; onchange: ReturnType<typeof vi.fn> };
+let props: { value: string; onchange: Mock<(zone: string) => void> };
 
-function show(value = 'Europe/Berlin') {
-  const target = document.createElement('div');
+function show(value = "Europe/Berlin") {
+  const target = document.createElement("div");
   document.body.replaceChildren(target);
-  props = { value, onchange: vi.fn() };
+  props = { value, onchange: vi.fn<(zone: string) => void>() };
   picker = mount(TimezoneSelect, { target, props });
   flushSync();
 }
 
 const q = <T extends Element = HTMLElement>(selector: string) => document.querySelector<T>(selector);
-const optionNames = () => [...document.querySelectorAll('.option .tz-name')].map((e) => e.textContent);
-const shownZone = () => q('.selected .tz-name')!.textContent;
+const optionNames = () => [...document.querySelectorAll(".option .tz-name")].map((e) => e.textContent);
+const shownZone = () => q(".selected .tz-name")!.textContent;
 
 function click(selector: string) {
   q(selector)!.click();
@@ -24,14 +24,14 @@ function click(selector: string) {
 }
 
 function type(text: string) {
-  const search = q<HTMLInputElement>('.search')!;
+  const search = q<HTMLInputElement>(".search")!;
   search.value = text;
-  search.dispatchEvent(new Event('input', { bubbles: true }));
+  search.dispatchEvent(new Event("input", { bubbles: true }));
   flushSync();
 }
 
 function press(selector: string, key: string) {
-  q(selector)!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+  q(selector)!.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true }));
   flushSync();
 }
 
@@ -45,56 +45,56 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe('TimezoneSelect', () => {
-  it('opens with an empty search that gets the focus, and closes without a choice', () => {
-    show('Asia/Tokyo');
-    expect(shownZone()).toBe('Asia/Tokyo');
-    expect(q('.dropdown')).toBeNull();
-    press('.selected', 'Escape');
-    expect(q('.dropdown')).toBeNull();
+describe("TimezoneSelect", () => {
+  it("opens with an empty search that gets the focus, and closes without a choice", () => {
+    show("Asia/Tokyo");
+    expect(shownZone()).toBe("Asia/Tokyo");
+    expect(q(".dropdown")).toBeNull();
+    press(".selected", "Escape");
+    expect(q(".dropdown")).toBeNull();
 
-    click('.selected');
-    expect(q('.chevron')!.classList.contains('open')).toBe(true);
+    click(".selected");
+    expect(q(".chevron")!.classList.contains("open")).toBe(true);
     vi.advanceTimersByTime(10);
-    expect(document.activeElement).toBe(q('.search'));
-    expect(optionNames()).toEqual(Intl.supportedValuesOf('timeZone'));
+    expect(document.activeElement).toBe(q(".search"));
+    expect(optionNames()).toEqual(Intl.supportedValuesOf("timeZone"));
 
-    type('tokyo');
-    expect(optionNames()).toEqual(['Asia/Tokyo']);
-    press('.search', 'Enter');
+    type("tokyo");
+    expect(optionNames()).toEqual(["Asia/Tokyo"]);
+    press(".search", "Enter");
     expect(props.onchange).not.toHaveBeenCalled();
 
     // A click on the button closes; the next opening starts over with the whole list.
-    click('.selected');
-    expect(q('.dropdown')).toBeNull();
-    expect(q('.chevron')!.classList.contains('open')).toBe(false);
-    click('.selected');
-    expect(q<HTMLInputElement>('.search')!.value).toBe('');
-    expect(optionNames().length).toBe(Intl.supportedValuesOf('timeZone').length);
+    click(".selected");
+    expect(q(".dropdown")).toBeNull();
+    expect(q(".chevron")!.classList.contains("open")).toBe(false);
+    click(".selected");
+    expect(q<HTMLInputElement>(".search")!.value).toBe("");
+    expect(optionNames().length).toBe(Intl.supportedValuesOf("timeZone").length);
 
-    type('asia/');
-    press('.option', 'Escape');
-    expect(q('.dropdown')).toBeNull();
+    type("asia/");
+    press(".option", "Escape");
+    expect(q(".dropdown")).toBeNull();
     expect(props.onchange).not.toHaveBeenCalled();
-    expect(shownZone()).toBe('Asia/Tokyo');
+    expect(shownZone()).toBe("Asia/Tokyo");
   });
 
-  it('reports every choice, also of the zone already selected', () => {
-    show('Europe/Berlin');
+  it("reports every choice, also of the zone already selected", () => {
+    show("Europe/Berlin");
 
-    click('.selected');
-    type('berlin');
-    click('.option');
+    click(".selected");
+    type("berlin");
+    click(".option");
     expect(props.onchange).toHaveBeenCalledTimes(1);
-    expect(props.onchange).toHaveBeenLastCalledWith('Europe/Berlin');
-    expect(q('.dropdown')).toBeNull();
+    expect(props.onchange).toHaveBeenLastCalledWith("Europe/Berlin");
+    expect(q(".dropdown")).toBeNull();
 
-    click('.selected');
-    type('Chicago');
-    click('.option');
-    expect(props.onchange).toHaveBeenLastCalledWith('America/Chicago');
-    expect(shownZone()).toBe('America/Chicago');
+    click(".selected");
+    type("Chicago");
+    click(".option");
+    expect(props.onchange).toHaveBeenLastCalledWith("America/Chicago");
+    expect(shownZone()).toBe("America/Chicago");
 
-    expect(q('.selected .tz-abbr')!.textContent).toMatch(/^\((CST|CDT)\)$/);
+    expect(q(".selected .tz-abbr")!.textContent).toMatch(/^\((CST|CDT)\)$/);
   });
 });

@@ -183,12 +183,5 @@ function pageStorage(): ZoneStorage | null {
 
 const model = createClockModel(pageStorage());
 
-export const {
-  currentTime,
-  localTimezone,
-  workTimezone,
-  localTime,
-  workTime,
-  startTicker,
-  stopTicker,
-} = model;
+export const { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker } =
+  model;

@@ -1,16 +1,10 @@
 // The user's settings: one record, kept in local storage as JSON, put into effect as custom
 // properties on the document root and as the window's always-on-top state.
 // Storage, host and root element are handed in, so the logic runs without a DOM or a host.
-import { writable, type Readable } from 'svelte/store';
-import {
-  defaultWorkTz,
-  isValidTimezone,
-  localTimezone,
-  systemTimezone,
-  workTimezone,
-} from './clock';
+import { writable, type Readable } from "svelte/store";
+import { defaultWorkTz, isValidTimezone, localTimezone, systemTimezone, workTimezone } from "./clock";
 
-export const settingsKey = 'tzolvan-clock-settings';
+export const settingsKey = "tzolvan-clock-settings";
 
 export interface ClockSettings {
   localTz: string;
@@ -83,16 +77,14 @@ export function pageStorage(): SettingsStorage {
   return {
     getItem: () => null,
     setItem: () => {
-      throw new Error('local storage is not available');
+      throw new Error("local storage is not available");
     },
   };
 }
 
 /** "#0f0f19" -> "15, 15, 25"; digits of either case. */
 export function hexToRgb(hex: string): string {
-  return [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)]
-    .map((pair) => parseInt(pair, 16))
-    .join(', ');
+  return [hex.slice(1, 3), hex.slice(3, 5), hex.slice(5, 7)].map((pair) => parseInt(pair, 16)).join(", ");
 }
 
 export function createDefaultSettings(): ClockSettings {
@@ -103,16 +95,16 @@ export function createDefaultSettings(): ClockSettings {
     textOpacity: 100,
     alwaysOnTop: true,
     autostart: false,
-    bgColor: '#0f0f19',
-    textColor: '#ffffff',
+    bgColor: "#0f0f19",
+    textColor: "#ffffff",
   };
 }
 
-const isColor = (value: unknown) => typeof value === 'string' && /^#[0-9a-fA-F]{6}$/.test(value);
-const isFiniteNumber = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
-const isBoolean = (value: unknown) => typeof value === 'boolean';
-const isString = (value: unknown) => typeof value === 'string';
-const isUsableZone = (value: unknown) => typeof value === 'string' && isValidTimezone(value);
+const isColor = (value: unknown) => typeof value === "string" && /^#[0-9a-fA-F]{6}$/.test(value);
+const isFiniteNumber = (value: unknown) => typeof value === "number" && Number.isFinite(value);
+const isBoolean = (value: unknown) => typeof value === "boolean";
+const isString = (value: unknown) => typeof value === "string";
+const isUsableZone = (value: unknown) => typeof value === "string" && isValidTimezone(value);
 
 // A hand-edited or damaged value would blank a colour or stop the clock: such a field falls
 // back to its default. Opacities out of the sliders' range are kept, they still render.
@@ -133,7 +125,7 @@ const fieldFits: Record<string, (value: unknown) => boolean> = {
  */
 function parseStored(text: string, defaults: ClockSettings): ClockSettings {
   const parsed: unknown = JSON.parse(text);
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) {
     throw new TypeError(`stored settings are not an object: ${text}`);
   }
   const record: ClockSettings = { ...defaults, ...parsed };
@@ -156,10 +148,10 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
   const publish = () => published.set({ ...record });
 
   function applySettings() {
-    root.style.setProperty('--bg-opacity', String(record.bgOpacity / 100));
-    root.style.setProperty('--text-opacity', String(record.textOpacity / 100));
-    root.style.setProperty('--bg-color-rgb', hexToRgb(record.bgColor));
-    root.style.setProperty('--text-color', record.textColor);
+    root.style.setProperty("--bg-opacity", String(record.bgOpacity / 100));
+    root.style.setProperty("--text-opacity", String(record.textOpacity / 100));
+    root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
+    root.style.setProperty("--text-color", record.textColor);
     if (windowHandle) {
       // Sent at every apply: the tray may have changed the window behind the page's back.
       try {
@@ -175,7 +167,7 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
       storage.setItem(settingsKey, JSON.stringify(record));
     } catch (error) {
       // A full or refused storage must not undo what the user just chose for this run.
-      console.error('Failed to save settings', error);
+      console.error("Failed to save settings", error);
     }
     publish();
     applySettings();
@@ -183,11 +175,11 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
 
   async function loadSettings() {
     const stored = storage.getItem(settingsKey);
-    if (stored !== null && stored !== '') {
+    if (stored !== null && stored !== "") {
       try {
         record = parseStored(stored, defaultSettings);
       } catch (error) {
-        console.error('Failed to parse settings', error);
+        console.error("Failed to parse settings", error);
       }
     }
     publish();
@@ -197,7 +189,7 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
       record.autostart = await host.isAutostartEnabled();
       publish();
     } catch (error) {
-      console.error('Failed to check autostart', error);
+      console.error("Failed to check autostart", error);
     }
 
     windowHandle = host.windowHandle();
@@ -215,43 +207,43 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
     saveSettings,
 
     handleLocalTzChange(zone) {
-      setField('localTz', zone);
+      setField("localTz", zone);
       localTimezone.set(zone);
       saveSettings();
     },
     handleWorkTzChange(zone) {
-      setField('workTz', zone);
+      setField("workTz", zone);
       workTimezone.set(zone);
       saveSettings();
     },
     handleBgColorInput(event) {
-      setField('bgColor', inputOf(event).value);
+      setField("bgColor", inputOf(event).value);
       saveSettings();
     },
     handleTextColorInput(event) {
-      setField('textColor', inputOf(event).value);
+      setField("textColor", inputOf(event).value);
       saveSettings();
     },
     handleBgOpacityInput(event) {
-      setField('bgOpacity', parseInt(inputOf(event).value, 10));
+      setField("bgOpacity", parseInt(inputOf(event).value, 10));
       saveSettings();
     },
     handleTextOpacityInput(event) {
-      setField('textOpacity', parseInt(inputOf(event).value, 10));
+      setField("textOpacity", parseInt(inputOf(event).value, 10));
       saveSettings();
     },
     handleAlwaysOnTopChange(event) {
-      setField('alwaysOnTop', inputOf(event).checked);
+      setField("alwaysOnTop", inputOf(event).checked);
       saveSettings();
     },
     async handleAutostartChange(event) {
       const wanted = inputOf(event).checked;
-      setField('autostart', wanted);
+      setField("autostart", wanted);
       publish();
       try {
         await (wanted ? host.enableAutostart() : host.disableAutostart());
       } catch (error) {
-        console.error('Failed to update autostart', error);
+        console.error("Failed to update autostart", error);
       }
       saveSettings();
     },
