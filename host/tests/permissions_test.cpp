@@ -136,7 +136,7 @@ TEST(WildcardMatch, StarStandsForAnyRunAndEverythingElseForItself) {
         Case{"[ab]", "[ab]", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("'" + std::string(c.pattern) + "' against '" + std::string(c.text) + "'");
+        SCOPED_TRACE(testing::Message() << "'" << c.pattern << "' against '" << c.text << "'");
         EXPECT_EQ(wildcard_match(c.pattern, c.text), c.matches);
     }
 }
