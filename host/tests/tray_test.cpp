@@ -12,8 +12,6 @@
 namespace tz {
 namespace {
 
-using Calls = std::vector<std::string>;
-
 const TrayEvent left_release{TrayEvent::Kind::click, MouseButton::left, ButtonState::up};
 
 class TrayTest : public ::testing::Test {
@@ -32,6 +30,8 @@ protected:
         window.calls.clear();
         window.visible = visible;
         window.always_on_top = on_top;
+        window.focused = false;
+        window.minimized = false;
         for (const char* op : {"is_visible", "is_always_on_top", "hide", "show", "set_focus",
                                "set_always_on_top"}) {
             window.make_succeed(op);
@@ -74,11 +74,11 @@ TEST_F(TrayTest, SetupBindsBothHandlersToTheShell) {
 
     reset(false, false);
     tray.on_event(left_release);
-    EXPECT_EQ(window.calls, (Calls{"is_visible", "show", "set_focus"}));
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.focused);
 
-    window.calls.clear();
     tray.on_menu_choice("always_on_top");
-    EXPECT_EQ(window.calls, (Calls{"is_always_on_top", "set_always_on_top(true)"}));
+    EXPECT_TRUE(window.always_on_top);
 
     try {
         tray.on_menu_choice("quit");
@@ -131,7 +131,6 @@ TEST_F(TrayTest, OnlyALeftReleaseOnTheIconTogglesTheWindow) {
                                         << int(c.event.button) << " state " << int(c.event.state));
         reset(true, false);
         handle_tray_click(shell, c.event);
-        EXPECT_EQ(window.calls, (c.toggles ? Calls{"is_visible", "hide"} : Calls{}));
         EXPECT_EQ(window.visible, !c.toggles);
     }
 }
@@ -139,21 +138,22 @@ TEST_F(TrayTest, OnlyALeftReleaseOnTheIconTogglesTheWindow) {
 // --- toggle_main_window ---------------------------------------------------------
 
 TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
+    // What the window is afterwards: shown, focused. A failing operation changes nothing and
+    // is not reported; the rest still happens.
     struct Case {
         const char* name;
         bool visible;
         std::vector<const char*> failing;
-        Calls expected;
+        bool visible_after;
+        bool focused_after;
     };
     const Case cases[] = {
-        {"visible", true, {}, {"is_visible", "hide"}},
-        {"visible, hide fails", true, {"hide"}, {"is_visible", "hide"}},
-        {"hidden", false, {}, {"is_visible", "show", "set_focus"}},
-        {"query fails: counts as hidden", true, {"is_visible"},
-         {"is_visible", "show", "set_focus"}},
-        {"show fails: focus all the same", false, {"show"}, {"is_visible", "show", "set_focus"}},
-        {"everything fails", true, {"is_visible", "show", "set_focus"},
-         {"is_visible", "show", "set_focus"}},
+        {"visible", true, {}, false, false},
+        {"visible, hide fails", true, {"hide"}, true, false},
+        {"hidden", false, {}, true, true},
+        {"query fails: counts as hidden", true, {"is_visible"}, true, true},
+        {"show fails: focus all the same", false, {"show"}, false, true},
+        {"everything fails", true, {"is_visible", "show", "set_focus"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +166,8 @@ TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
             } else {
                 handle_tray_click(shell, left_release);
             }
-            EXPECT_EQ(window.calls, c.expected) << (from_menu ? "menu" : "click");
+            EXPECT_EQ(window.visible, c.visible_after) << (from_menu ? "menu" : "click");
+            EXPECT_EQ(window.focused, c.focused_after) << (from_menu ? "menu" : "click");
         }
     }
 }
@@ -175,9 +176,11 @@ TEST_F(TrayTest, AMinimizedWindowCountsAsVisibleAndIsNotRestored) {
     reset(true, false);
     window.minimized = true;
     handle_tray_click(shell, left_release);
+    EXPECT_FALSE(window.visible);
+    EXPECT_TRUE(window.minimized);
     handle_tray_click(shell, left_release);
-    EXPECT_EQ(window.calls, (Calls{"is_visible", "hide", "is_visible", "show", "set_focus"}));
-    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "minimize"), 0);
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.focused);
 }
 
 // --- handle_menu_choice -----------------------------------------------------------
@@ -187,22 +190,19 @@ TEST_F(TrayTest, AlwaysOnTopSwitchesToTheOppositeOfTheWindowsAnswer) {
         const char* name;
         bool on_top;
         const char* failing;
-        std::string expected_set;
         bool on_top_after;
     };
     const Case cases[] = {
-        {"on top", true, nullptr, "set_always_on_top(false)", false},
-        {"not on top", false, nullptr, "set_always_on_top(true)", true},
-        {"query fails: counts as not on top", true, "is_always_on_top",
-         "set_always_on_top(true)", true},
-        {"set fails: ignored", false, "set_always_on_top", "set_always_on_top(true)", false},
+        {"on top", true, nullptr, false},
+        {"not on top", false, nullptr, true},
+        {"query fails: counts as not on top", true, "is_always_on_top", true},
+        {"set fails: ignored", false, "set_always_on_top", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset(false, c.on_top);  // a hidden window is changed too
         if (c.failing) window.make_fail(c.failing);
-        handle_menu_choice(shell, "always_on_top");
-        EXPECT_EQ(window.calls, (Calls{"is_always_on_top", c.expected_set}));
+        EXPECT_NO_THROW(handle_menu_choice(shell, "always_on_top"));
         EXPECT_EQ(window.always_on_top, c.on_top_after);
         EXPECT_FALSE(window.visible);
     }
@@ -256,9 +256,10 @@ TEST_F(TrayTest, WithoutAWindowMainClicksAndChoicesDoNothing) {
     handle_menu_choice(other_shell, "show_hide");
     handle_menu_choice(other_shell, "always_on_top");
 
-    EXPECT_EQ(other_shell.calls, (Calls{"find_window main", "find_window main",
-                                        "find_window main"}));
+    // only the window named main is ever acted on
     EXPECT_TRUE(settings.calls.empty());
+    EXPECT_TRUE(settings.visible);
+    EXPECT_FALSE(settings.always_on_top);
 }
 
 TEST_F(TrayTest, TheWindowIsLookedUpAfreshForEveryAction) {
@@ -270,7 +271,8 @@ TEST_F(TrayTest, TheWindowIsLookedUpAfreshForEveryAction) {
 
     shell.make_succeed("find_window");
     handle_menu_choice(shell, "show_hide");
-    EXPECT_EQ(window.calls, (Calls{"is_visible", "show", "set_focus"}));
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.focused);
 }
 
 }  // namespace

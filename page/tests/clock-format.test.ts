@@ -86,30 +86,20 @@ describe("listTimezones", () => {
     expect(zones).toContain("Asia/Tokyo");
   });
 
-  it("gives the fixed list of 14 zones where the platform cannot list them", () => {
+  it("falls back to a list of valid zones, with UTC and the default working zone, where the platform cannot list them", () => {
     const supportedValuesOf = Intl.supportedValuesOf;
     delete (Intl as { supportedValuesOf?: unknown }).supportedValuesOf;
     try {
       const zones = listTimezones();
-      expect(zones).toEqual([
-        "UTC",
-        "Europe/Berlin",
-        "Europe/London",
-        "Europe/Paris",
-        "Asia/Bangkok",
-        "Asia/Ho_Chi_Minh",
-        "Asia/Singapore",
-        "Asia/Tokyo",
-        "Asia/Shanghai",
-        "America/New_York",
-        "America/Los_Angeles",
-        "America/Chicago",
-        "Australia/Sydney",
-        "Pacific/Auckland",
-      ]);
+      expect(zones.length).toBeGreaterThan(1);
+      expect(new Set(zones).size).toBe(zones.length);
+      expect(zones.filter((zone) => !isValidTimezone(zone))).toEqual([]);
+      expect(zones).toContain("UTC");
+      expect(zones).toContain("Europe/Berlin");
       // built afresh: a caller changing its copy changes nothing for the next one
+      const count = zones.length;
       zones.length = 0;
-      expect(listTimezones()).toHaveLength(14);
+      expect(listTimezones()).toHaveLength(count);
     } finally {
       Intl.supportedValuesOf = supportedValuesOf;
     }

@@ -1,13 +1,9 @@
 import { get } from "svelte/store";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  createClockModel,
-  defaultWorkTz,
-  LOCAL_TZ_KEY,
-  systemTimezone,
-  type ClockReading,
-  type ZoneStorage,
-} from "../src/lib/clock";
+import { createClockModel, systemTimezone, type ClockReading, type ZoneStorage } from "../src/lib/clock";
+
+// The key under which earlier runs stored the local zone: it must not change.
+const LOCAL_TZ_KEY = "tzolvan-clock-local-tz";
 
 /** A storage that records its writes. */
 function fakeStorage(initial: Record<string, string> = {}) {
@@ -81,7 +77,6 @@ describe("local zone: initial value and persistence", () => {
   });
 
   it("the working zone starts at Europe/Berlin", () => {
-    expect(defaultWorkTz).toBe("Europe/Berlin");
     expect(get(createClockModel(null).workTimezone)).toBe("Europe/Berlin");
   });
 });

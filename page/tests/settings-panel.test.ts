@@ -3,9 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushSync, mount, tick, unmount, type Component } from "svelte";
 import { get } from "svelte/store";
 import { defaultWorkTz, stopTicker, workTimezone } from "../src/lib/clock";
-import { settingsKey } from "../src/lib/settings";
 import ClockApp from "../src/views/ClockApp.svelte";
 import SettingsPanel from "../src/views/SettingsPanel.svelte";
+
+// The key under which earlier runs stored the settings: it must not change.
+const settingsKey = "tzolvan-clock-settings";
 
 type Request = { cmd: string; args?: Record<string, unknown> };
 

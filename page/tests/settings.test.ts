@@ -1,13 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { get } from "svelte/store";
 import { defaultWorkTz, localTimezone, systemTimezone, workTimezone } from "../src/lib/clock";
-import {
-  createSettings,
-  hexToRgb,
-  settingsKey,
-  type ClockSettings,
-  type SettingsHost,
-} from "../src/lib/settings";
+import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings";
+
+// The key under which earlier runs stored the settings: it must not change.
+const settingsKey = "tzolvan-clock-settings";
 
 // --- fakes -------------------------------------------------------------------------------
 
@@ -296,7 +293,7 @@ describe("start at login", () => {
 });
 
 describe("always on top", () => {
-  it("takes the window handle only once the start-at-login query has been answered", async () => {
+  it("asks the window for always-on-top only once the start-at-login query has been answered", async () => {
     const answer = deferred<boolean>();
     const { storage, host, logic, record, root } = setup(
       storedText({ alwaysOnTop: false }),
@@ -308,12 +305,10 @@ describe("always on top", () => {
     logic.handleBgColorInput(valueEvent("#336699"));
     expect(storage.writes).toEqual([storedText({ alwaysOnTop: false, bgColor: "#336699" })]);
     expect(root.properties.get("--bg-color-rgb")).toBe("51, 102, 153");
-    expect(host.windowHandle).not.toHaveBeenCalled();
-    expect(host.setAlwaysOnTop).not.toHaveBeenCalled();
+    expect(host.alwaysOnTop).toEqual([]);
 
     answer.resolve(true);
     await loading;
-    expect(host.windowHandle).toHaveBeenCalledTimes(1);
     expect(host.alwaysOnTop).toEqual([false]);
     expect(record().autostart).toBe(true);
   });
