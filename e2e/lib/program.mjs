@@ -126,11 +126,11 @@ function driverChild(driverPid, binary) {
 
 // The test build under WebKitWebDriver; resolves once the window shows and the page is ours.
 export async function startDriven(bed, {
-  binary = automationPath, browserName = 'tzolvan-clock', args = ['--automation'], env = {},
-  title = windowTitle, waitForOrigin = pageOrigin,
+  binary = automationPath, browserName = 'tzolvan-clock', args = ['--automation'], env = {}, replaceEnv,
+  title = windowTitle, waitForOrigin = pageOrigin, onX11 = true,
 } = {}) {
   const port = await freePort();
-  const driver = bed.spawn('WebKitWebDriver', 'WebKitWebDriver', [`--port=${port}`, '--host=local'], { env });
+  const driver = bed.spawn('WebKitWebDriver', 'WebKitWebDriver', [`--port=${port}`, '--host=local'], { env, replaceEnv });
   try {
     const base = await waitForDriver(port);
     const session = await Session.create(base, {
@@ -138,7 +138,8 @@ export async function startDriven(bed, {
       'webkitgtk:browserOptions': { binary, args },
     });
     const pid = await waitUntil(() => driverChild(driver.pid, binary), { what: 'the driven program' });
-    const xid = await waitForWindow(bed, title, { pid });
+    // a window on another display (a Wayland compositor) is not looked for here
+    const xid = onX11 ? await waitForWindow(bed, title, { pid }) : undefined;
     const program = new Program(bed, { child: driver, pid, xid, session });
     if (waitForOrigin) {
       await waitUntil(() => program.execute(

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 #include <webkit2/webkit2.h>
 
 #include "core/assets.hpp"
@@ -101,6 +104,13 @@ Result<> GtkShell::run(const HostSetup& setup) {
     g_set_prgname(std::string(setup.context.identity->product_name).c_str());
     g_set_application_name(std::string(setup.context.identity->display_name).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
+#ifdef GDK_WINDOWING_WAYLAND
+    // A Wayland compositor finds the window's desktop entry by its app id, which GTK takes
+    // from the program name; on X11 the window class does that and keeps the product name.
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+        g_set_prgname(std::string(setup.context.identity->identifier).c_str());
+    }
+#endif
     if (!default_window_icon()) return fail("the application carries no default window icon");
     instance_ = std::make_unique<SingleInstance>(std::string(setup.context.identity->identifier));
     if (instance_->runs_elsewhere()) {

@@ -77,7 +77,7 @@ MainWindow::MainWindow(const WindowDefinition& definition, WebKitWebView* view,
     gtk_window_set_skip_taskbar_hint(window_, definition.skip_taskbar);
     gtk_window_set_accept_focus(window_, TRUE);
     gtk_window_set_focus_on_map(window_, definition.focused);
-    keep_above_ = definition.always_on_top;
+    keep_above_ = definition.always_on_top && can_keep_above();
 
     if (definition.transparent) {
         // An RGBA visual lets the desktop show through where the page paints nothing.
@@ -205,7 +205,18 @@ bool MainWindow::button_still_down(guint button) const {
 
 Result<bool> MainWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != 0; }
 
+bool MainWindow::can_keep_above() const {
+#ifdef GDK_WINDOWING_X11
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_)));
+#else
+    return false;
+#endif
+}
+
 Result<bool> MainWindow::is_always_on_top() {
+    // GTK 3 keeps a window above others only through the X11 window manager; on a native
+    // Wayland connection the compositor stacks it like any other window.
+    if (!can_keep_above()) return false;
 #ifdef GDK_WINDOWING_X11
     if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
         if (auto above = x11_keep_above(gdk_window())) return *above;
@@ -237,6 +248,10 @@ Result<> MainWindow::minimize() {
 }
 
 Result<> MainWindow::set_always_on_top(bool on_top) {
+    if (on_top && !can_keep_above()) {
+        return fail("cannot keep the window above others on this display: "
+                    "a native Wayland window has no such state");
+    }
     gtk_window_set_keep_above(window_, on_top);
     keep_above_ = on_top;
     return {};

@@ -58,6 +58,7 @@ private:
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
     bool button_still_down(guint button) const;
     GdkWindow* gdk_window() const;
+    bool can_keep_above() const;
 
     std::string label_;
     GtkWindow* window_ = nullptr;

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "gtk/tray_parts.hpp"
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
@@ -117,6 +120,12 @@ void show_status_icon(StatusIcon& self, bool shown) {
         return;
     }
     if (!shown) return;
+#ifdef GDK_WINDOWING_X11
+    // XEmbed trays exist on X11 only: elsewhere GTK could not place the icon and complains.
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) return;
+#else
+    return;
+#endif
     // Made visible from the start: an icon that is first hidden and then shown before the
     // tray has embedded it upsets GTK's frame clock.
     self.icon = gtk_status_icon_new_from_pixbuf(self.image);
