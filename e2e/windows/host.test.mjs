@@ -1,0 +1,208 @@
+// The Windows program under Wine with the stand-in web view runtime: start-up without a runtime,
+// how the web view is set up, the asset bundle as served, the request channel and its refusals,
+// start at login in the registry, navigation and new-window refusals, reloading after a process
+// failure, and the window as the X server sees it.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from '../lib/bed.mjs';
+import { sleep, waitUntil } from '../lib/processes.mjs';
+import { isAbove, keepScreenshot, netWmState, property, requestClose, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { channelCases, checkAnswer, checkDropLines, requestText } from '../lib/channel_cases.mjs';
+import { WinePrefix, exePath, pageOrigin, runKey, standinPath, startProgram } from './lib/wine_host.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageBuild = path.resolve(here, '..', '..', 'build');
+const windowTitle = 'Tzolvan Clock';
+const startupFailure = /^error while running tzolvan-clock application: /;
+
+// Our own lines on stderr; Wine may add its own.
+const ownLines = (text) => text.split(/\r?\n/).filter((line) => line.startsWith('error while running') || line.startsWith('tzolvan-clock:'));
+
+describe('the Windows program under Wine', () => {
+  let bed;
+  let prefix;
+  let program;
+  let control;
+  let key;
+
+  before(async () => {
+    assert.ok(fs.existsSync(exePath), `${exePath} is not built`);
+    assert.ok(fs.existsSync(standinPath), `${standinPath} is not built`);
+    bed = await startBed();
+    prefix = await new WinePrefix(bed).create();
+  });
+  after(async () => {
+    control?.close();
+    await program?.stop();
+    await prefix?.stop();
+    await bed?.stop();
+  });
+
+  test('without a web view runtime it exits with 101 and one line naming the missing runtime', async () => {
+    const { status, stderr } = await prefix.run([exePath], { allowFailure: true });
+    assert.equal(status, 101);
+    const lines = ownLines(stderr);
+    assert.equal(lines.length, 1, JSON.stringify(stderr));
+    assert.match(lines[0], startupFailure);
+    assert.match(lines[0], /WebView2 Runtime is not installed/);
+  });
+
+  test('with the runtime registered it sets up the web view as a widget and loads the page', async () => {
+    await prefix.installStandinRuntime();
+    ({ child: program, control } = await startProgram(prefix));
+    await waitUntil(async () => (await control.events('navigate')).length > 0, { timeout: 30000, what: 'the first navigation' });
+    const events = await control.events();
+    const first = (what) => events.find((e) => e.what === what);
+
+    const environment = first('environment');
+    assert.equal(environment.runtimeType, 0, 'the Evergreen runtime');
+    assert.equal(environment.checkRunningInstance, true);
+    assert.match(environment.userDataFolder, /^C:\\users\\[^\\]+\\AppData\\Local\\com\.tzolvan\.clock$/i);
+    assert.equal(environment.targetCompatibleBrowserVersion, '86.0.616.0');
+
+    assert.deepEqual(first('background'), { what: 'background', a: 0, r: 0, g: 0, b: 0 });
+    const settings = Object.fromEntries(events.filter((e) => e.what === 'setting').map((e) => [e.name, e.value]));
+    assert.deepEqual(
+      { ...settings },
+      {
+        IsScriptEnabled: true, IsWebMessageEnabled: true, AreDevToolsEnabled: false,
+        AreDefaultContextMenusEnabled: false, IsZoomControlEnabled: false, IsStatusBarEnabled: false,
+      });
+    assert.deepEqual(events.filter((e) => e.what === 'filter'),
+      [{ what: 'filter', uri: `${pageOrigin}/*`, context: 0 }]);
+
+    // Three document scripts, all bound to our origin, taken before the first navigation.
+    const scripts = events.filter((e) => e.what === 'script').map((e) => e.source);
+    assert.equal(scripts.length, 3);
+    for (const script of scripts) assert.ok(script.startsWith(`if (window.location.origin === "${pageOrigin}")`), script.slice(0, 80));
+    key = /const key = "([0-9a-f]{32})"/.exec(scripts[0])?.[1];
+    assert.ok(key, 'the bridge carries the key as 32 lowercase hex digits');
+    assert.ok(scripts[2].includes('data-drag-region'));
+    const navigations = events.filter((e) => e.what === 'navigate');
+    assert.deepEqual(navigations.map((e) => e.uri), [`${pageOrigin}/`]);
+    assert.ok(events.indexOf(navigations[0]) > events.lastIndexOf(events.filter((e) => e.what === 'script').at(-1)));
+  });
+
+  test('the asset bundle is served with the right status, content type and bytes', async () => {
+    const indexHtml = fs.readFileSync(path.join(pageBuild, 'index.html'));
+    const cases = [
+      [`${pageOrigin}/`, 'text/html', indexHtml],
+      [`${pageOrigin}/settings`, 'text/html', indexHtml],
+      [`${pageOrigin}/index%2Ehtml`, 'text/html', indexHtml],
+      [`${pageOrigin}/favicon.png`, 'image/png', fs.readFileSync(path.join(pageBuild, 'favicon.png'))],
+    ];
+    for (const [uri, type, bytes] of cases) {
+      const answer = await control.send({ op: 'request', uri });
+      assert.equal(answer.handled, true, uri);
+      assert.equal(answer.status, 200, uri);
+      assert.equal(answer.headers['content-type'], type, uri);
+      assert.equal(answer.headers['Access-Control-Allow-Origin'], pageOrigin, uri);
+      assert.ok(Buffer.from(answer.body, 'base64').equals(bytes), `${uri}: the bytes of the file`);
+    }
+    // The build's version record changes with every build: its form is what is fixed.
+    const version = await control.send({ op: 'request', uri: `${pageOrigin}/_app/version.json?x=1` });
+    assert.equal(version.headers['content-type'], 'application/json');
+    assert.match(JSON.parse(Buffer.from(version.body, 'base64').toString()).version, /^\d+$/);
+    // Addresses outside the filter never reach the host.
+    assert.equal((await control.send({ op: 'request', uri: 'https://example.com/' })).handled, false);
+  });
+
+  const post = (message, source = `${pageOrigin}/`) => control.send({ op: 'message', source, message });
+
+  test('the channel conformance cases: answers by id, refusals, and no answer for a wrong key, origin or form', async () => {
+    const logged = ownLines(program.stderr).length;
+    for (const testCase of channelCases) {
+      const source = testCase.document === 'foreign' ? 'https://example.com/' : `${pageOrigin}/`;
+      const { posted } = await post(requestText(testCase, key), source);
+      assert.ok(posted.length <= 1, `${testCase.name}: one answer at most`);
+      checkAnswer(testCase, posted[0] ?? null);
+    }
+    const dropped = channelCases.filter((c) => c.answer === null).length;
+    await waitUntil(() => ownLines(program.stderr).length >= logged + dropped, { what: 'a line for each dropped request' });
+    checkDropLines(channelCases, ownLines(program.stderr).slice(logged), [key]);
+    const id = await waitForWindow(bed, windowTitle);
+    assert.equal((await windowInfo(bed, id)).mapState, 'IsViewable', 'no case hid the window');
+    assert.ok(await isAbove(bed, id), 'no case changed its stacking');
+  });
+
+  test('WebView2 specifics: a look-alike host and a posted object get no answer', async () => {
+    const request = JSON.stringify({ key, id: 40, cmd: 'window.hide', args: { label: 'main' } });
+    const logged = ownLines(program.stderr).length;
+    assert.deepEqual((await post(request, 'http://tzolvan.localhost.example.com/')).posted, []);
+    assert.deepEqual((await post({ key, id: 41, cmd: 'window.hide', args: { label: 'main' } })).posted, []);
+    await waitUntil(() => ownLines(program.stderr).length >= logged + 2, { what: 'a line for each' });
+    const lines = ownLines(program.stderr).slice(logged);
+    assert.match(lines[0], /another origin/);
+    assert.match(lines[1], /not text/);
+  });
+
+  test('start at login: enable writes the Run value, is_enabled follows, disable removes it', async () => {
+    const ask = async (id, cmd) => (await post(JSON.stringify({ key, id, cmd, args: {} }))).posted[0];
+    assert.deepEqual(await ask(10, 'autostart.is_enabled'), { id: 10, ok: true, value: false });
+    assert.deepEqual(await ask(11, 'autostart.enable'), { id: 11, ok: true, value: null });
+    const value = await prefix.regQuery(runKey, 'tzolvan-clock');
+    assert.match(value ?? '', /^"[A-Z]:\\.*\\tzolvan-clock\.exe" --minimized$/i);
+    assert.deepEqual(await ask(12, 'autostart.is_enabled'), { id: 12, ok: true, value: true });
+    assert.deepEqual(await ask(13, 'autostart.disable'), { id: 13, ok: true, value: null });
+    assert.equal(await prefix.regQuery(runKey, 'tzolvan-clock'), null);
+    assert.deepEqual(await ask(14, 'autostart.is_enabled'), { id: 14, ok: true, value: false });
+  });
+
+  test('navigations away from the origin and new windows are refused', async () => {
+    const cases = [
+      [`${pageOrigin}/settings`, false],
+      ['https://example.com/', true],
+      ['http://tzolvan.localhost.example.com/', true],
+      ['file:///C:/windows/win.ini', true],
+      ['about:blank', true],
+    ];
+    for (const [uri, cancelled] of cases) {
+      assert.equal((await control.send({ op: 'navigate', uri })).cancelled, cancelled, uri);
+      assert.equal((await control.send({ op: 'navigate', uri, frame: true })).cancelled, cancelled, `frame ${uri}`);
+    }
+    for (const uri of ['https://example.com/', `${pageOrigin}/`]) {
+      assert.deepEqual(await control.send({ op: 'new_window', uri }), { handled: true, opensWindow: false }, uri);
+    }
+  });
+
+  test('the page is reloaded after its process fails, with one log line; helper failures are left to the runtime', async () => {
+    const reloads = async () => (await control.events('reload')).length;
+    const logged = ownLines(program.stderr).length;
+    await control.send({ op: 'fail', kind: 6 });  // the GPU process: the runtime restarts it
+    await control.send({ op: 'fail', kind: 1 });  // the page's render process
+    await waitUntil(async () => (await reloads()) === 1, { what: 'the page to be reloaded' });
+    const lines = ownLines(program.stderr).slice(logged);
+    assert.equal(lines.length, 1, JSON.stringify(lines));
+    assert.match(lines[0], /page process failed; loading the page again/);
+    await sleep(500);
+    assert.equal(await reloads(), 1, 'one reload for one failure');
+  });
+
+  test('the window: its title, 350 x 180, no frame, above other windows; Alt+F4 hides it', async () => {
+    const id = await waitForWindow(bed, windowTitle);
+    const info = await windowInfo(bed, id);
+    assert.deepEqual([info.width, info.height], [350, 180]);
+    assert.match(await property(bed, id, '_NET_FRAME_EXTENTS'), /= 0, 0, 0, 0$/);
+    await waitUntil(() => isAbove(bed, id), { what: '_NET_WM_STATE_ABOVE' });
+    await keepScreenshot(bed, 'windows-host');
+
+    const ask = async (n, cmd, args) => (await post(JSON.stringify({ key, id: n, cmd, args }))).posted[0];
+    assert.deepEqual(await ask(20, 'window.title', { label: 'main' }), { id: 20, ok: true, value: windowTitle });
+    assert.deepEqual(await ask(21, 'window.inner_size', { label: 'main' }), { id: 21, ok: true, value: { width: 350, height: 180 } });
+    assert.deepEqual(await ask(22, 'window.set_always_on_top', { label: 'main', value: false }), { id: 22, ok: true, value: null });
+    await waitUntil(async () => !(await isAbove(bed, id)), { what: '_NET_WM_STATE_ABOVE to go' });
+    assert.deepEqual(await ask(23, 'window.is_always_on_top', { label: 'main' }), { id: 23, ok: true, value: false });
+
+    await requestClose(bed, id);
+    await waitUntil(async () => (await windowInfo(bed, id)).mapState === 'IsUnMapped', { what: 'the window to hide' });
+    assert.equal(program.exited, false, 'the program runs on');
+    assert.deepEqual(await ask(24, 'window.is_visible', { label: 'main' }), { id: 24, ok: true, value: false });
+    assert.deepEqual(await ask(25, 'window.show', { label: 'main' }), { id: 25, ok: true, value: null });
+    await waitUntil(async () => (await windowInfo(bed, id)).mapState === 'IsViewable', { what: 'the window to come back' });
+    assert.ok(!(await netWmState(bed, id)).includes('_NET_WM_STATE_HIDDEN'));
+  });
+});

@@ -1,0 +1,20 @@
+#include "win32/console.hpp"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace tz::win32 {
+
+void attach_parent_console() {
+    // Each line whole and at once, whoever reads it: a log line must not wait in a buffer.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
+    if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    std::freopen("CONOUT$", "w", stderr);
+    std::freopen("CONOUT$", "w", stdout);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+}  // namespace tz::win32

@@ -1,0 +1,363 @@
+#include "win32/main_window.hpp"
+
+#include <dwmapi.h>
+#include <shellscalingapi.h>
+
+#include <vector>
+
+#include "win32/wide.hpp"
+
+// How the frameless window is made, and why it is see-through on Windows 10 and 11:
+// - Frame: the styles of a normal resizable window (WS_THICKFRAME, WS_CAPTION, the system menu
+//   and the minimize/maximize boxes), so that the taskbar, Alt+Tab, snapping, the minimize
+//   animation and the system's drop shadow all treat it as a real window, and WM_NCCALCSIZE
+//   answers that the client area is the whole window, so nothing of the frame is drawn. This is
+//   the "borderless window with Aero snap and shadow" recipe (Microsoft's WM_NCCALCSIZE
+//   reference: returning 0 for wParam TRUE makes the client area the whole window; the public
+//   melak47/BorderlessWindow sample; DwmExtendFrameIntoClientArea with a one-pixel margin keeps
+//   the DWM shadow). When maximized, the client area is cut back to the monitor's work area,
+//   which the frame would otherwise overhang.
+// - See-through: DwmEnableBlurBehindWindow with an empty blur region makes DWM compose the
+//   window with its per-pixel alpha and no blur (Microsoft's DWM_BLURBEHIND reference; the same
+//   call is the usual way web-view shells make a transparent top-level window). The window
+//   itself paints nothing (alpha 0), and the web view's DefaultBackgroundColor is set to alpha
+//   0, which shows the host window's content, i.e. nothing, under the page (Microsoft's
+//   ICoreWebView2Controller2 reference and the WebView2 BackgroundColor spec). Where the page
+//   paints nothing, the desktop shows through.
+// - Not used: a colour-keyed layered window (WS_EX_LAYERED + LWA_COLORKEY), which WebView2's
+//   own child windows ignore (WebView2Feedback #118). If the windowed web view ever shows stale
+//   content after a resize (WebView2Feedback #2419), the fallback is WS_EX_NOREDIRECTIONBITMAP
+//   with the web view in visual hosting (composition) mode.
+// None of this can be seen under Wine, which has no DWM: it is confirmed only on Windows.
+namespace tz::win32 {
+namespace {
+
+constexpr wchar_t window_class[] = L"TzolvanClockWindow";
+
+// Width, in logical pixels, of the band along the edges where a drag resizes the window.
+constexpr int resize_border = 5;
+
+constexpr DWORD window_style =
+    WS_POPUP | WS_THICKFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+nlohmann::json point(long x, long y) { return {{"x", x}, {"y", y}}; }
+nlohmann::json size(long width, long height) { return {{"width", width}, {"height", height}}; }
+
+double scale_of(UINT dpi) { return static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI; }
+
+nlohmann::json describe_monitor(HMONITOR monitor) {
+    if (!monitor) return nullptr;
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return nullptr;
+    UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
+    UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) {
+        dpi_x = USER_DEFAULT_SCREEN_DPI;
+    }
+    const RECT& area = info.rcMonitor;
+    const RECT& work = info.rcWork;
+    return {{"name", narrow(info.szDevice)},
+            {"scaleFactor", scale_of(dpi_x)},
+            {"position", point(area.left, area.top)},
+            {"size", size(area.right - area.left, area.bottom - area.top)},
+            {"workArea",
+             {{"position", point(work.left, work.top)},
+              {"size", size(work.right - work.left, work.bottom - work.top)}}}};
+}
+
+BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+    return TRUE;
+}
+
+// The user's app theme: Personalize\AppsUseLightTheme 0 means dark.
+std::string theme() {
+    DWORD light = 1;
+    DWORD bytes = sizeof(light);
+    RegGetValueW(HKEY_CURRENT_USER,
+                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                 L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes);
+    return light == 0 ? "dark" : "light";
+}
+
+}  // namespace
+
+void become_dpi_aware() {
+    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
+        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    }
+}
+
+MainWindow::MainWindow(const WindowDefinition& definition, EventHandler on_event)
+    : definition_(definition), label_(definition.label), on_event_(std::move(on_event)) {}
+
+MainWindow::~MainWindow() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+Result<> MainWindow::create() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW klass{};
+    klass.cbSize = sizeof(klass);
+    klass.lpfnWndProc = window_proc;
+    klass.hInstance = instance;
+    klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    klass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));  // alpha 0 under DWM
+    klass.lpszClassName = window_class;
+    // The executable's icon group 32512, when the program carries one.
+    klass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(32512));
+    if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
+    }
+
+    DWORD ex_style = WS_EX_APPWINDOW;  // a taskbar button although it has no title bar
+    if (definition_.always_on_top) ex_style |= WS_EX_TOPMOST;
+    // Sized for the system's scale first; WM_CREATE resizes it for the monitor it landed on.
+    const UINT system_dpi = GetDpiForSystem();
+    hwnd_ = CreateWindowExW(ex_style, window_class, widen(definition_.title).c_str(), window_style,
+                            CW_USEDEFAULT, CW_USEDEFAULT,
+                            MulDiv(definition_.width, system_dpi, USER_DEFAULT_SCREEN_DPI),
+                            MulDiv(definition_.height, system_dpi, USER_DEFAULT_SCREEN_DPI),
+                            nullptr, nullptr, instance, this);
+    if (!hwnd_) {
+        return fail("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    }
+
+    // See the comment at the top: per-pixel alpha without blur, and the frame's shadow.
+    if (definition_.transparent) {
+        DWM_BLURBEHIND blur{};
+        blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
+        blur.fEnable = TRUE;
+        blur.hRgnBlur = CreateRectRgn(0, 0, -1, -1);
+        DwmEnableBlurBehindWindow(hwnd_, &blur);
+        DeleteObject(blur.hRgnBlur);
+    }
+    const MARGINS shadow{0, 0, 0, 1};
+    DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    return {};
+}
+
+void MainWindow::present_at_start() {
+    if (!definition_.visible) return;
+    ShowWindow(hwnd_, definition_.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd_);
+    if (definition_.focused) SetForegroundWindow(hwnd_);
+}
+
+RECT MainWindow::client_rect() const {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    return client;
+}
+
+UINT MainWindow::dpi() const {
+    const UINT value = hwnd_ ? GetDpiForWindow(hwnd_) : 0;
+    return value ? value : USER_DEFAULT_SCREEN_DPI;
+}
+
+LRESULT CALLBACK MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+    return self->handle(message, wparam, lparam);
+}
+
+LRESULT MainWindow::edge_at(POINT screen) const {
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    if (IsZoomed(hwnd_) || !definition_.resizable) return HTCAPTION;
+    const int border = MulDiv(resize_border, static_cast<int>(dpi()), USER_DEFAULT_SCREEN_DPI);
+    const bool left = screen.x < window.left + border;
+    const bool right = screen.x >= window.right - border;
+    const bool top = screen.y < window.top + border;
+    const bool bottom = screen.y >= window.bottom - border;
+    if (top && left) return HTTOPLEFT;
+    if (top && right) return HTTOPRIGHT;
+    if (bottom && left) return HTBOTTOMLEFT;
+    if (bottom && right) return HTBOTTOMRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    return HTCAPTION;
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CREATE: {
+        // Placed by the system; now sized for the monitor it is on.
+        const UINT window_dpi = dpi();
+        if (window_dpi != GetDpiForSystem()) {
+            SetWindowPos(hwnd_, nullptr, 0, 0,
+                         MulDiv(definition_.width, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         MulDiv(definition_.height, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
+    case WM_NCCALCSIZE:
+        // The whole window is client area (for wparam FALSE too, as CreateWindowEx asks first);
+        // a maximized one stops at the work area.
+        if (wparam) {
+            if (IsZoomed(hwnd_)) {
+                auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
+                MONITORINFO info{};
+                info.cbSize = sizeof(info);
+                if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info)) {
+                    params->rgrc[0] = info.rcWork;
+                }
+            }
+        }
+        return 0;
+    case WM_NCHITTEST: {
+        // Reached only where the web view does not cover the window: its edges resize it.
+        const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        const LRESULT edge = edge_at(at);
+        return edge == HTCAPTION ? HTCLIENT : edge;
+    }
+    case WM_NCACTIVATE:
+        // Nothing of the frame is drawn, active or not.
+        return TRUE;
+    case WM_ERASEBKGND:
+        return 1;  // nothing painted: the desktop shows through
+    case WM_SIZE:
+        if (on_resize_ && wparam != SIZE_MINIMIZED) on_resize_(client_rect());
+        return 0;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE: {
+        // Alt+F4, the taskbar's close entry, a close request from outside.
+        WindowEvent event{.kind = WindowEvent::Kind::close_requested};
+        if (on_event_) on_event_(*this, event);
+        if (!event.close_cancelled) DestroyWindow(hwnd_);
+        return 0;
+    }
+    case WM_DESTROY:
+        hwnd_ = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+Result<bool> MainWindow::is_visible() { return IsWindowVisible(hwnd_) != FALSE; }
+
+Result<bool> MainWindow::is_always_on_top() {
+    return (GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+Result<> MainWindow::hide() {
+    ShowWindow(hwnd_, SW_HIDE);
+    return {};
+}
+
+Result<> MainWindow::show() {
+    // A minimized window comes back as it was; a hidden one as it was before hiding.
+    ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+    return {};
+}
+
+Result<> MainWindow::set_focus() {
+    if (!IsWindowVisible(hwnd_)) return fail("window is not shown");
+    if (!SetForegroundWindow(hwnd_)) return fail("the system refused to focus the window");
+    return {};
+}
+
+Result<> MainWindow::minimize() {
+    ShowWindow(hwnd_, SW_MINIMIZE);
+    return {};
+}
+
+Result<> MainWindow::set_always_on_top(bool on_top) {
+    if (!SetWindowPos(hwnd_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE)) {
+        return fail("cannot change the window's stacking (error " + std::to_string(GetLastError()) + ")");
+    }
+    return {};
+}
+
+Result<> MainWindow::start_dragging() {
+    // Only while the press that asked for it is still held: a quick click must not leave the
+    // window stuck to the pointer.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if ((GetAsyncKeyState(button) & 0x8000) == 0) return fail("no pointer button is held to drag with");
+    POINT at{};
+    GetCursorPos(&at);
+    // The system's own move (or, from the edge band, resize) loop takes over the pointer, as a
+    // press on a frame would start it. The page's press is held by the web view: let it go.
+    ReleaseCapture();
+    PostMessageW(hwnd_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(edge_at(at)), MAKELPARAM(at.x, at.y));
+    return {};
+}
+
+Result<> MainWindow::toggle_maximize() {
+    if (!definition_.resizable) return {};
+    ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE);
+    return {};
+}
+
+Result<nlohmann::json> MainWindow::read(std::string_view query) {
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    const RECT client = client_rect();
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    if (query == "scale_factor") return scale_of(dpi());
+    if (query == "inner_size") return size(client.right - client.left, client.bottom - client.top);
+    if (query == "outer_size") return size(window.right - window.left, window.bottom - window.top);
+    if (query == "outer_position") return point(window.left, window.top);
+    if (query == "inner_position") {
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        return point(origin.x, origin.y);
+    }
+    if (query == "is_fullscreen") return false;  // the window is never made full screen
+    if (query == "is_minimized") return IsIconic(hwnd_) != FALSE;
+    if (query == "is_maximized") return IsZoomed(hwnd_) != FALSE;
+    if (query == "is_focused") return GetForegroundWindow() == hwnd_;
+    if (query == "is_decorated") return definition_.decorated;
+    if (query == "is_resizable") return (style & WS_THICKFRAME) != 0;
+    if (query == "is_maximizable") return (style & WS_MAXIMIZEBOX) != 0;
+    if (query == "is_minimizable") return (style & WS_MINIMIZEBOX) != 0;
+    if (query == "is_closable") return (style & WS_SYSMENU) != 0;
+    if (query == "is_visible") return *is_visible();
+    if (query == "is_enabled") return IsWindowEnabled(hwnd_) != FALSE;
+    if (query == "is_always_on_top") return *is_always_on_top();
+    if (query == "title") {
+        std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+        title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
+        return narrow(title);
+    }
+    if (query == "theme") return theme();
+    if (query == "cursor_position") {
+        POINT at{};
+        if (!GetCursorPos(&at)) return fail("no pointer position");
+        return point(at.x, at.y);
+    }
+    if (query == "current_monitor") return describe_monitor(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
+    if (query == "primary_monitor") return describe_monitor(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    if (query == "available_monitors") {
+        std::vector<HMONITOR> monitors;
+        EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
+        nlohmann::json list = nlohmann::json::array();
+        for (HMONITOR monitor : monitors) list.push_back(describe_monitor(monitor));
+        return list;
+    }
+    return fail("unknown window query: " + std::string(query));
+}
+
+}  // namespace tz::win32

@@ -1,0 +1,292 @@
+#include "win32/page_view.hpp"
+
+#include <shlwapi.h>
+
+#include <cstdio>
+
+#include "core/assets.hpp"
+#include "win32/runtime_loader.hpp"
+#include "win32/wide.hpp"
+
+namespace tz::win32 {
+namespace {
+
+std::wstring origin() { return widen(page_origin); }
+
+bool is_own_page(const std::wstring& uri) { return is_page_document(narrow(uri)); }
+
+std::string hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(hr));
+    return text;
+}
+
+Result<> check(HRESULT hr, const char* what) {
+    if (SUCCEEDED(hr)) return {};
+    return fail(std::string(what) + " failed with " + hex(hr));
+}
+
+const char* reason_phrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    default: return "Internal Server Error";
+    }
+}
+
+// Scripts run only in documents of our origin: a page from elsewhere never sees the key.
+std::wstring for_own_documents(const std::string& script) {
+    return widen("if (window.location.origin === \"" + std::string(page_origin) + "\") {\n" +
+                 script + "\n}\n");
+}
+
+const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return "browser";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: return "page";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return "unresponsive page";
+    default: return nullptr;  // helpers the runtime restarts by itself
+    }
+}
+
+}  // namespace
+
+PageView::PageView(HWND parent, PageViewSetup setup) : parent_(parent), setup_(std::move(setup)) {}
+
+void PageView::start(std::function<void(Result<>)> done) {
+    done_ = std::move(done);
+    create_environment();
+}
+
+void PageView::create_environment() {
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [this](HRESULT hr, ICoreWebView2Environment* environment) {
+            on_environment(hr, environment);
+            return S_OK;
+        });
+    if (auto started = start_environment(setup_.data_folder, handler.get()); !started) {
+        finish(started);
+    }
+}
+
+void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment) {
+    if (FAILED(hr) || !environment) return finish(check(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
+    environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [this](HRESULT result, ICoreWebView2Controller* controller) {
+            on_controller(result, controller);
+            return S_OK;
+        });
+    if (auto created = check(environment_->CreateCoreWebView2Controller(parent_, handler.get()),
+                             "creating the web view");
+        !created) {
+        finish(created);
+    }
+}
+
+void PageView::on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
+    if (FAILED(hr) || !controller) return finish(check(FAILED(hr) ? hr : E_POINTER, "creating the web view"));
+    controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
+    if (auto configured = configure(); !configured) return finish(configured);
+    add_scripts(0);
+}
+
+Result<> PageView::configure() {
+    // Transparent where the page paints nothing (alpha 0 is the only other value allowed).
+    auto with_background = controller_.query<ICoreWebView2Controller2>();
+    if (!with_background) return fail("the web view runtime is too old: no background colour");
+    if (auto set = check(with_background->put_DefaultBackgroundColor({0, 0, 0, 0}),
+                         "making the web view transparent");
+        !set) {
+        return set;
+    }
+    RECT bounds{};
+    GetClientRect(parent_, &bounds);
+    controller_->put_Bounds(bounds);
+    controller_->put_IsVisible(TRUE);
+
+    if (auto got = check(controller_->get_CoreWebView2(web_view_.put()), "reaching the web view"); !got) {
+        return got;
+    }
+    ComPtr<ICoreWebView2Settings> settings;
+    if (auto got = check(web_view_->get_Settings(settings.put()), "reading the web view's settings");
+        !got) {
+        return got;
+    }
+    // A widget, not a browser: no developer tools, context menu, zoom or status bar.
+    settings->put_IsScriptEnabled(TRUE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+
+    EventRegistrationToken token{};
+    if (auto filtered = check(web_view_->AddWebResourceRequestedFilter(
+                                  (origin() + L"/*").c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
+                              "serving the page");
+        !filtered) {
+        return filtered;
+    }
+    web_view_->add_WebResourceRequested(
+        make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                return serve(args);
+            }).get(),
+        &token);
+    auto keep = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            return keep_on_origin(args);
+        });
+    web_view_->add_NavigationStarting(keep.get(), &token);
+    web_view_->add_FrameNavigationStarting(keep.get(), &token);
+    // Links go through the opener; the page never opens windows of its own.
+    web_view_->add_NewWindowRequested(
+        make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                return args->put_Handled(TRUE);
+            }).get(),
+        &token);
+    web_view_->add_WebMessageReceived(
+        make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                return receive(args);
+            }).get(),
+        &token);
+    web_view_->add_ProcessFailed(
+        make_handler<ICoreWebView2ProcessFailedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                return on_process_failed(args);
+            }).get(),
+        &token);
+    return {};
+}
+
+// One after another, each once the runtime has taken the previous one; then the first
+// navigation, which they all apply to.
+void PageView::add_scripts(std::size_t next) {
+    if (next == setup_.document_scripts.size()) {
+        backoff_.loaded(ReloadBackoff::Clock::now());
+        if (auto navigated = check(web_view_->Navigate((origin() + L"/").c_str()), "loading the page");
+            !navigated) {
+            return finish(navigated);
+        }
+        return finish({});
+    }
+    auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [this, next](HRESULT hr, LPCWSTR) {
+            if (FAILED(hr)) {
+                finish(check(hr, "adding the page's scripts"));
+            } else {
+                add_scripts(next + 1);
+            }
+            return S_OK;
+        });
+    const std::wstring script = for_own_documents(setup_.document_scripts[next]);
+    if (auto called = check(web_view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get()),
+                            "adding the page's scripts");
+        !called) {
+        finish(called);
+    }
+}
+
+void PageView::finish(Result<> outcome) {
+    if (!done_) return;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    done(std::move(outcome));
+}
+
+void PageView::fit(const RECT& bounds) {
+    if (controller_) controller_->put_Bounds(bounds);
+}
+
+HRESULT PageView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    CoString uri;
+    if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(uri.put()))) return S_OK;
+    const AssetResponse response = respond_to_asset_request(*setup_.assets, narrow(uri.str()));
+
+    std::string headers;
+    for (const auto& [name, value] : response.headers) headers += name + ": " + value + "\r\n";
+    auto* stream = SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size()));
+    if (!stream) return E_OUTOFMEMORY;
+    auto content = ComPtr<IStream>::adopt(stream);
+    ComPtr<ICoreWebView2WebResourceResponse> answer;
+    const HRESULT hr = environment_->CreateWebResourceResponse(
+        content.get(), response.status, widen(reason_phrase(response.status)).c_str(),
+        widen(headers).c_str(), answer.put());
+    if (FAILED(hr)) return hr;
+    return args->put_Response(answer.get());
+}
+
+HRESULT PageView::keep_on_origin(ICoreWebView2NavigationStartingEventArgs* args) {
+    CoString uri;
+    if (FAILED(args->get_Uri(uri.put())) || !is_own_page(uri.str())) return args->put_Cancel(TRUE);
+    return S_OK;
+}
+
+HRESULT PageView::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
+    CoString source;
+    CoString message;
+    args->get_Source(source.put());
+    // The bridge posts text; anything else (an object, a number) is no request: dropped
+    // without an answer, with one line like every other drop.
+    if (FAILED(args->TryGetWebMessageAsString(message.put()))) {
+        std::fputs("tzolvan-clock: dropped a page request that is not text\n", stderr);
+        return S_OK;
+    }
+    const auto reply = setup_.answer(narrow(message.str()), narrow(source.str()));
+    if (reply) web_view_->PostWebMessageAsJson(widen(*reply).c_str());
+    return S_OK;
+}
+
+HRESULT PageView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+    const char* which = failed_process(kind);
+    if (!which) return S_OK;
+    browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+
+    const auto pause = backoff_.after_death(ReloadBackoff::Clock::now());
+    if (!pause) {
+        std::fprintf(stderr,
+                     "tzolvan-clock: the web view's %s process failed again, %d times in a row; "
+                     "not loading the page again until the program is started anew\n",
+                     which, backoff_.deaths_in_a_row());
+        return S_OK;
+    }
+    std::fprintf(stderr, "tzolvan-clock: the web view's %s process failed; loading the page again in %lld ms\n",
+                 which, static_cast<long long>(pause->count()));
+    if (!recovery_pending_) {
+        recovery_pending_ = true;
+        SetTimer(parent_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), retry_timer);
+    }
+    return S_OK;
+}
+
+void CALLBACK PageView::retry_timer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    reinterpret_cast<PageView*>(id)->recover();
+}
+
+void PageView::recover() {
+    recovery_pending_ = false;
+    backoff_.loaded(ReloadBackoff::Clock::now());
+    if (!browser_lost_) {
+        if (web_view_) web_view_->Reload();
+        return;
+    }
+    // The browser process took the whole web view with it: make it again.
+    browser_lost_ = false;
+    if (controller_) controller_->Close();
+    web_view_ = nullptr;
+    controller_ = nullptr;
+    environment_ = nullptr;
+    done_ = [](Result<> made) {
+        if (!made) std::fprintf(stderr, "tzolvan-clock: cannot make the web view again: %s\n", made.error().c_str());
+    };
+    create_environment();
+}
+
+}  // namespace tz::win32

@@ -1,0 +1,71 @@
+#pragma once
+// The page's web view inside the window `main`: created asynchronously through the runtime,
+// serving the asset bundle under http://tzolvan.localhost, carrying the page's requests, and
+// keeping the page on its own origin.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/reload_backoff.hpp"
+#include "core/result.hpp"
+#include "win32/com.hpp"
+#include "win32/webview2.hpp"
+
+namespace tz {
+struct AssetBundle;
+}
+
+namespace tz::win32 {
+
+struct PageViewSetup {
+    const AssetBundle* assets = nullptr;
+    std::wstring data_folder;                // empty: the engine's default
+    std::vector<std::string> document_scripts;  // run at the start of each of our documents
+    // The answer (a JSON text) to a text a document posted, or nothing for one that gets no
+    // answer. `document_url`: the address of the document that posted it.
+    std::function<std::optional<std::string>(std::string_view message, std::string_view document_url)>
+        answer;
+};
+
+class PageView {
+public:
+    PageView(HWND parent, PageViewSetup setup);
+    PageView(const PageView&) = delete;
+    PageView& operator=(const PageView&) = delete;
+
+    // Starts creating the web view; `done` is called once, from the message loop, when it
+    // shows the page's first navigation or when creating it failed.
+    void start(std::function<void(Result<>)> done);
+    void fit(const RECT& bounds);
+
+private:
+    void create_environment();
+    void on_environment(HRESULT hr, ICoreWebView2Environment* environment);
+    void on_controller(HRESULT hr, ICoreWebView2Controller* controller);
+    Result<> configure();
+    void add_scripts(std::size_t next);
+    void finish(Result<> outcome);
+
+    HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
+    HRESULT keep_on_origin(ICoreWebView2NavigationStartingEventArgs* args);
+    HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args);
+    HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+    static void CALLBACK retry_timer(HWND, UINT, UINT_PTR id, DWORD);
+    void recover();
+
+    HWND parent_;
+    PageViewSetup setup_;
+    std::function<void(Result<>)> done_;
+    ComPtr<ICoreWebView2Environment> environment_;
+    ComPtr<ICoreWebView2Controller> controller_;
+    ComPtr<ICoreWebView2> web_view_;
+    bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
+    bool recovery_pending_ = false;
+    ReloadBackoff backoff_;
+};
+
+}  // namespace tz::win32

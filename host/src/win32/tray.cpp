@@ -1,0 +1,182 @@
+#include "win32/tray.hpp"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <cwchar>
+
+#include "win32/wide.hpp"
+
+namespace tz::win32 {
+namespace {
+
+constexpr wchar_t tray_class[] = L"TzolvanClockTray";
+constexpr UINT icon_message = WM_APP + 2;
+constexpr UINT icon_id = 1;
+
+NOTIFYICONDATAW icon_data(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = icon_id;
+    return data;
+}
+
+// Explorer says so when it (re)starts: icons must be added again.
+UINT taskbar_created() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+}  // namespace
+
+HICON make_icon(const RgbaIcon& image) {
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof(header);
+    header.bV5Width = image.width;
+    header.bV5Height = -image.height;  // top row first
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00ff0000;
+    header.bV5GreenMask = 0x0000ff00;
+    header.bV5BlueMask = 0x000000ff;
+    header.bV5AlphaMask = 0xff000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
+    for (std::size_t i = 0; i < pixels && i * 4 + 3 < image.rgba.size(); ++i) {
+        out[i * 4 + 0] = image.rgba[i * 4 + 2];  // blue
+        out[i * 4 + 1] = image.rgba[i * 4 + 1];  // green
+        out[i * 4 + 2] = image.rgba[i * 4 + 0];  // red
+        out[i * 4 + 3] = image.rgba[i * 4 + 3];  // alpha
+    }
+    HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = colour;
+    info.hbmMask = mask;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
+    std::unique_ptr<Tray> tray(new Tray(definition));
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW klass{};
+    klass.cbSize = sizeof(klass);
+    klass.lpfnWndProc = window_proc;
+    klass.hInstance = instance;
+    klass.lpszClassName = tray_class;
+    if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return fail("cannot register the tray's window class");
+    }
+    // A hidden window of its own: the menu needs a foreground window to close when it should.
+    tray->window_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_class, L"", WS_POPUP, 0, 0, 0, 0,
+                                    nullptr, nullptr, instance, tray.get());
+    if (!tray->window_) return fail("cannot create the tray's window");
+
+    tray->icon_ = make_icon(definition.icon);
+    if (!tray->icon_) return fail("the tray icon's image could not be made");
+    tray->menu_ = CreatePopupMenu();
+    if (!tray->menu_) return fail("the tray menu could not be made");
+    UINT command = 1;
+    for (const auto& item : definition.menu) {
+        const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
+        if (!AppendMenuW(tray->menu_, flags, command++, widen(item.label).c_str())) {
+            return fail("the tray menu item " + item.id + " could not be made");
+        }
+    }
+
+    NOTIFYICONDATAW data = icon_data(tray->window_);
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    data.uCallbackMessage = icon_message;
+    data.hIcon = tray->icon_;
+    std::wcsncpy(data.szTip, widen(definition.tooltip).c_str(), std::size(data.szTip) - 1);
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) return fail("the tray icon could not be added");
+    data.uVersion = NOTIFYICON_VERSION_4;
+    Shell_NotifyIconW(NIM_SETVERSION, &data);
+    return tray;
+}
+
+Tray::~Tray() {
+    if (window_) {
+        NOTIFYICONDATAW data = icon_data(window_);
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        DestroyWindow(window_);
+    }
+    if (menu_) DestroyMenu(menu_);
+    if (icon_) DestroyIcon(icon_);
+}
+
+LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+    }
+    auto* tray = reinterpret_cast<Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (tray && message == icon_message) {
+        tray->on_icon(LOWORD(lparam), {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+        return 0;
+    }
+    if (tray && message == taskbar_created()) {
+        NOTIFYICONDATAW data = icon_data(hwnd);
+        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+        data.uCallbackMessage = icon_message;
+        data.hIcon = tray->icon_;
+        std::wcsncpy(data.szTip, widen(tray->definition_.tooltip).c_str(), std::size(data.szTip) - 1);
+        Shell_NotifyIconW(NIM_ADD, &data);
+        data.uVersion = NOTIFYICON_VERSION_4;
+        Shell_NotifyIconW(NIM_SETVERSION, &data);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// With version 4 a left click arrives as WM_LBUTTONUP and then NIN_SELECT, a right click as
+// WM_CONTEXTMENU: only one of each pair is handled, or one click would act twice.
+void Tray::on_icon(UINT event, POINT at) {
+    auto report = [this](TrayEvent::Kind kind, ButtonState state) {
+        if (definition_.on_event) {
+            definition_.on_event({.kind = kind, .button = MouseButton::left, .state = state});
+        }
+    };
+    switch (event) {
+    case WM_LBUTTONDOWN:
+        report(TrayEvent::Kind::click, ButtonState::down);
+        if (definition_.menu_on_left_click) show_menu(at);
+        break;
+    case NIN_SELECT:
+    case NIN_KEYSELECT:
+        report(TrayEvent::Kind::click, ButtonState::up);
+        break;
+    case WM_LBUTTONDBLCLK:
+        report(TrayEvent::Kind::double_click, ButtonState::down);
+        break;
+    case WM_CONTEXTMENU:
+        show_menu(at);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tray::show_menu(POINT at) {
+    // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
+    SetForegroundWindow(window_);
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+    PostMessageW(window_, WM_NULL, 0, 0);
+    if (command >= 1 && command <= definition_.menu.size() && definition_.on_menu_choice) {
+        definition_.on_menu_choice(definition_.menu[command - 1].id);
+    }
+}
+
+}  // namespace tz::win32
