@@ -2,6 +2,7 @@
 
 # tzolvan-clock.exe: a windowed program (no console opens), everything linked in statically.
 add_executable(tzolvan-clock WIN32 host/src/main.cpp)
+tz_add_program_resources(tzolvan-clock)
 # run_host (in tz-core) calls make_platform_shell (in tz-win32): the two archives refer to each
 # other, so the linker scans them again until nothing is missing.
 target_link_libraries(tzolvan-clock PRIVATE "$<LINK_GROUP:RESCAN,tz-win32,tz-core>"
