@@ -59,6 +59,11 @@ export class WinePrefix {
     await this.run(['reg', 'add', runtimeKey, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', runtimeFolder, '/f', '/reg:32']);
   }
 
+  // Takes the runtime's registration away again: the program then finds no runtime.
+  async removeStandinRuntime() {
+    await this.run(['reg', 'delete', runtimeKey, '/f', '/reg:32'], { allowFailure: true });
+  }
+
   async regQuery(key, value) {
     const { status, stdout } = await this.run(['reg', 'query', key, '/v', value], { allowFailure: true });
     if (status !== 0) return null;

@@ -1,6 +1,7 @@
 // The Windows shell: a Win32 window and message loop, the page in WebView2.
 #include <windows.h>
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
 #include "win32/tray.hpp"
+#include "win32/wide.hpp"
 
 namespace tz {
 namespace win32 {
@@ -121,6 +123,10 @@ Result<> Win32Shell::load_page(const HostSetup& setup) {
 
 Result<> Win32Shell::run(const HostSetup& setup) {
     attach_parent_console();
+    // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
+    // shows the running window under that shortcut and its icon. Without it the window merely
+    // gets a taskbar group of its own: not worth failing for.
+    SetCurrentProcessExplicitAppUserModelID(widen(setup.context.identity->identifier).c_str());
     // The web view's objects live on this thread: an apartment of its own.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return fail("cannot initialise COM on the main thread");
