@@ -22,7 +22,7 @@ if(TZ_TESTS)
   # The stand-in web view runtime the end-to-end tests install in place of the real one.
   # C++20: GCC 12's C++23 type_info clashes with libstdc++'s when linking a static DLL.
   file(GLOB TZ_STANDIN_SOURCES CONFIGURE_DEPENDS host/tests/standin_runtime/*.cpp)
-  add_library(tz-standin-runtime SHARED ${TZ_STANDIN_SOURCES})
+  add_library(tz-standin-runtime SHARED ${TZ_STANDIN_SOURCES} host/src/win32/wide_text.cpp)
   target_include_directories(tz-standin-runtime PRIVATE host/src)
   target_compile_definitions(tz-standin-runtime PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
   target_link_libraries(tz-standin-runtime PRIVATE nlohmann_json::nlohmann_json ole32 uuid ws2_32 gdi32)

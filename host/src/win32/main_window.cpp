@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 
 // How the frameless window is made, and why it is see-through on Windows 10 and 11:
 // - Frame: the styles of a normal resizable window (WS_THICKFRAME, WS_CAPTION, the system menu
@@ -57,7 +57,7 @@ nlohmann::json describe_monitor(HMONITOR monitor) {
     }
     const RECT& area = info.rcMonitor;
     const RECT& work = info.rcWork;
-    return {{"name", narrow(info.szDevice)},
+    return {{"name", narrowed(info.szDevice)},
             {"scaleFactor", scale_of(dpi_x)},
             {"position", point(area.left, area.top)},
             {"size", size(area.right - area.left, area.bottom - area.top)},
@@ -118,7 +118,7 @@ Result<> MainWindow::create() {
     if (definition_.always_on_top) ex_style |= WS_EX_TOPMOST;
     // Sized for the system's scale first; WM_CREATE resizes it for the monitor it landed on.
     const UINT system_dpi = GetDpiForSystem();
-    hwnd_ = CreateWindowExW(ex_style, window_class, widen(definition_.title).c_str(), window_style,
+    hwnd_ = CreateWindowExW(ex_style, window_class, widened(definition_.title).c_str(), window_style,
                             CW_USEDEFAULT, CW_USEDEFAULT,
                             MulDiv(definition_.width, system_dpi, USER_DEFAULT_SCREEN_DPI),
                             MulDiv(definition_.height, system_dpi, USER_DEFAULT_SCREEN_DPI),
@@ -340,7 +340,7 @@ Result<nlohmann::json> MainWindow::read(std::string_view query) {
     if (query == "title") {
         std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
         title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
-        return narrow(title);
+        return narrowed(title);
     }
     if (query == "theme") return theme();
     if (query == "cursor_position") {

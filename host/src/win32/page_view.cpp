@@ -6,14 +6,14 @@
 
 #include "core/assets.hpp"
 #include "win32/runtime_loader.hpp"
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 
 namespace tz::win32 {
 namespace {
 
-std::wstring origin() { return widen(page_origin); }
+std::wstring origin() { return widened(page_origin); }
 
-bool is_own_page(const std::wstring& uri) { return is_page_document(narrow(uri)); }
+bool is_own_page(const std::wstring& uri) { return is_page_document(narrowed(uri)); }
 
 std::string hex(HRESULT hr) {
     char text[16];
@@ -36,7 +36,7 @@ const char* reason_phrase(int status) {
 
 // Scripts run only in documents of our origin: a page from elsewhere never sees the key.
 std::wstring for_own_documents(const std::string& script) {
-    return widen("if (window.location.origin === \"" + std::string(page_origin) + "\") {\n" +
+    return widened("if (window.location.origin === \"" + std::string(page_origin) + "\") {\n" +
                  script + "\n}\n");
 }
 
@@ -205,7 +205,7 @@ HRESULT PageView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     ComPtr<ICoreWebView2WebResourceRequest> request;
     CoString uri;
     if (FAILED(args->get_Request(request.put())) || FAILED(request->get_Uri(uri.put()))) return S_OK;
-    const AssetResponse response = respond_to_asset_request(*setup_.assets, narrow(uri.str()));
+    const AssetResponse response = respond_to_asset_request(*setup_.assets, narrowed(uri.str()));
 
     std::string headers;
     for (const auto& [name, value] : response.headers) headers += name + ": " + value + "\r\n";
@@ -214,8 +214,8 @@ HRESULT PageView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     auto content = ComPtr<IStream>::adopt(stream);
     ComPtr<ICoreWebView2WebResourceResponse> answer;
     const HRESULT hr = environment_->CreateWebResourceResponse(
-        content.get(), response.status, widen(reason_phrase(response.status)).c_str(),
-        widen(headers).c_str(), answer.put());
+        content.get(), response.status, widened(reason_phrase(response.status)).c_str(),
+        widened(headers).c_str(), answer.put());
     if (FAILED(hr)) return hr;
     return args->put_Response(answer.get());
 }
@@ -236,8 +236,8 @@ HRESULT PageView::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
         std::fputs("tzolvan-clock: dropped a page request that is not text\n", stderr);
         return S_OK;
     }
-    const auto reply = setup_.answer(narrow(message.str()), narrow(source.str()));
-    if (reply) web_view_->PostWebMessageAsJson(widen(*reply).c_str());
+    const auto reply = setup_.answer(narrowed(message.str()), narrowed(source.str()));
+    if (reply) web_view_->PostWebMessageAsJson(widened(*reply).c_str());
     return S_OK;
 }
 

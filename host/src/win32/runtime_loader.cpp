@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "win32/com.hpp"
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 
 namespace tz::win32 {
 namespace {
@@ -150,10 +150,10 @@ Result<> start_environment(const std::wstring& data_folder,
     const auto loader = program_folder() / L"WebView2Loader.dll";
     if (file_exists(loader)) {
         HMODULE module = LoadLibraryW(loader.c_str());
-        if (!module) return fail("cannot load " + narrow(loader.wstring()));
+        if (!module) return fail("cannot load " + narrowed(loader.wstring()));
         auto create = function_of<CreateCoreWebView2EnvironmentWithOptionsFn>(
             module, "CreateCoreWebView2EnvironmentWithOptions");
-        if (!create) return fail(narrow(loader.wstring()) + " is not the web view's loader");
+        if (!create) return fail(narrowed(loader.wstring()) + " is not the web view's loader");
         return answered(create(nullptr, data, options.get(), done), "the web view's loader");
     }
 
@@ -161,11 +161,11 @@ Result<> start_environment(const std::wstring& data_folder,
     if (!runtime) return fail(missing_runtime);
     // Stays loaded for the life of the process, as the web view lives as long.
     HMODULE module = LoadLibraryW(runtime->c_str());
-    if (!module) return fail("cannot load the web view runtime " + narrow(runtime->wstring()));
+    if (!module) return fail("cannot load the web view runtime " + narrowed(runtime->wstring()));
     auto create = function_of<CreateWebViewEnvironmentWithOptionsInternalFn>(
         module, "CreateWebViewEnvironmentWithOptionsInternal");
     if (!create) {
-        return fail("the web view runtime " + narrow(runtime->wstring()) +
+        return fail("the web view runtime " + narrowed(runtime->wstring()) +
                     " has no CreateWebViewEnvironmentWithOptionsInternal");
     }
     return answered(create(true, /*evergreen*/ 0, data, options.get(), done),

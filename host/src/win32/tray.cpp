@@ -5,7 +5,7 @@
 
 #include <cwchar>
 
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 
 namespace tz::win32 {
 namespace {
@@ -90,7 +90,7 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
     UINT command = 1;
     for (const auto& item : definition.menu) {
         const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
-        if (!AppendMenuW(tray->menu_, flags, command++, widen(item.label).c_str())) {
+        if (!AppendMenuW(tray->menu_, flags, command++, widened(item.label).c_str())) {
             return fail("the tray menu item " + item.id + " could not be made");
         }
     }
@@ -99,7 +99,7 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = icon_message;
     data.hIcon = tray->icon_;
-    std::wcsncpy(data.szTip, widen(definition.tooltip).c_str(), std::size(data.szTip) - 1);
+    std::wcsncpy(data.szTip, widened(definition.tooltip).c_str(), std::size(data.szTip) - 1);
     if (!Shell_NotifyIconW(NIM_ADD, &data)) return fail("the tray icon could not be added");
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
@@ -131,7 +131,7 @@ LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
         data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
         data.uCallbackMessage = icon_message;
         data.hIcon = tray->icon_;
-        std::wcsncpy(data.szTip, widen(tray->definition_.tooltip).c_str(), std::size(data.szTip) - 1);
+        std::wcsncpy(data.szTip, widened(tray->definition_.tooltip).c_str(), std::size(data.szTip) - 1);
         Shell_NotifyIconW(NIM_ADD, &data);
         data.uVersion = NOTIFYICON_VERSION_4;
         Shell_NotifyIconW(NIM_SETVERSION, &data);

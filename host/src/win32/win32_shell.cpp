@@ -22,7 +22,7 @@
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
 #include "win32/tray.hpp"
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 
 namespace tz {
 namespace win32 {
@@ -126,7 +126,7 @@ Result<> Win32Shell::run(const HostSetup& setup) {
     // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
     // shows the running window under that shortcut and its icon. Without it the window merely
     // gets a taskbar group of its own: not worth failing for.
-    SetCurrentProcessExplicitAppUserModelID(widen(setup.context.identity->identifier).c_str());
+    SetCurrentProcessExplicitAppUserModelID(widened(setup.context.identity->identifier).c_str());
     // The web view's objects live on this thread: an apartment of its own.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return fail("cannot initialise COM on the main thread");

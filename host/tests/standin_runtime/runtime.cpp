@@ -12,7 +12,7 @@
 
 #include "control.hpp"
 #include "win32/com.hpp"
-#include "win32/wide.hpp"
+#include "win32/wide_text.hpp"
 #include "win32/webview2.hpp"
 
 using nlohmann::json;
@@ -21,8 +21,8 @@ using tz::win32::ComObject;
 using tz::win32::ComPtr;
 using tz::win32::co_copy;
 using tz::win32::make_com;
-using tz::win32::narrow;
-using tz::win32::widen;
+using tz::win32::narrowed;
+using tz::win32::widened;
 
 namespace {
 
@@ -195,7 +195,7 @@ public:
     json describe() const {
         // The raw header lines as the host wrote them, and each split into name and value.
         json headers = json::object();
-        const std::string raw = narrow(headers_);
+        const std::string raw = narrowed(headers_);
         std::size_t at = 0;
         while (at < raw.size()) {
             std::size_t end = raw.find_first_of("\r\n", at);
@@ -209,7 +209,7 @@ public:
             at = end + 1;
         }
         return {{"status", status_},
-                {"reason", narrow(reason_)},
+                {"reason", narrowed(reason_)},
                 {"headers", headers},
                 {"rawHeaders", raw},
                 {"body", base64(read_stream(content_.get()))}};
@@ -333,13 +333,13 @@ public:
     MessageArgs(std::wstring source, json message) : source_(std::move(source)), message_(std::move(message)) {}
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { return give(source_, source); }
     HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* text) override {
-        return give(widen(message_.dump()), text);
+        return give(widened(message_.dump()), text);
     }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
         if (!text) return E_POINTER;
         *text = nullptr;
         if (!message_.is_string()) return E_INVALIDARG;
-        return give(widen(message_.get<std::string>()), text);
+        return give(widened(message_.get<std::string>()), text);
     }
 
 private:
@@ -372,7 +372,7 @@ public:
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         if (!uri) return E_INVALIDARG;
         source_ = uri;
-        standin::record({{"what", "navigate"}, {"uri", narrow(uri)}});
+        standin::record({{"what", "navigate"}, {"uri", narrowed(uri)}});
         return S_OK;
     }
     UNUSED_METHOD(NavigateToString, LPCWSTR)
@@ -414,7 +414,7 @@ public:
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
         if (!script) return E_INVALIDARG;
-        standin::record({{"what", "script"}, {"source", narrow(script)}});
+        standin::record({{"what", "script"}, {"source", narrowed(script)}});
         const std::wstring id = std::to_wstring(++scripts_);
         auto handler = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(done);
         standin::post_to_ui([handler, id] {
@@ -432,7 +432,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR text) override {
         if (!text) return E_INVALIDARG;
-        const std::string message = narrow(text);
+        const std::string message = narrowed(text);
         // Like the runtime, refuse what is not JSON.
         if (!json::accept(message)) return E_INVALIDARG;
         standin::record({{"what", "post"}, {"json", message}});
@@ -482,7 +482,7 @@ public:
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
         if (!uri) return E_INVALIDARG;
-        standin::record({{"what", "filter"}, {"uri", narrow(uri)}, {"context", static_cast<int>(context)}});
+        standin::record({{"what", "filter"}, {"uri", narrowed(uri)}, {"context", static_cast<int>(context)}});
         filters_.emplace_back(uri, context);
         return S_OK;
     }
@@ -675,7 +675,7 @@ public:
 };
 
 std::wstring text_of(const json& command, const char* name) {
-    return widen(command.value(name, std::string()));
+    return widened(command.value(name, std::string()));
 }
 
 json run(const json& command) {
@@ -705,13 +705,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     json event{{"what", "environment"},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},
-               {"userDataFolder", user_data_folder ? json(narrow(user_data_folder)) : json(nullptr)}};
+               {"userDataFolder", user_data_folder ? json(narrowed(user_data_folder)) : json(nullptr)}};
     ComPtr<ICoreWebView2EnvironmentOptions> typed;
     if (options) options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions), reinterpret_cast<void**>(typed.put()));
     if (typed) {
         CoString version;
         typed->get_TargetCompatibleBrowserVersion(version.put());
-        event["targetCompatibleBrowserVersion"] = narrow(version.str());
+        event["targetCompatibleBrowserVersion"] = narrowed(version.str());
     }
     standin::record(event);
     auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
