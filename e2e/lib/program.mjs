@@ -98,14 +98,15 @@ export class Program {
   }
 
   // Ends the program, lets WebKit's helpers finish on their own (the network process commits
-  // local storage), then ends whatever is left of the group. The data folder stays.
+  // local storage; on a busy machine that can take seconds), then ends whatever is left of
+  // the group. The data folder stays.
   async stop() {
     if (this.session) await this.session.delete({ timeout: 2000 });
     if (isAlive(this.pid)) process.kill(this.pid, 'SIGTERM');
     await waitUntil(() => !isAlive(this.pid), { timeout: 5000, what: 'the program to end' })
       .catch(() => process.kill(this.pid, 'SIGKILL'));
     const leader = this.child.pid;
-    await waitUntil(() => groupMembers(leader).every((pid) => pid === leader), { timeout: 3000, what: 'helpers to end' })
+    await waitUntil(() => groupMembers(leader).every((pid) => pid === leader), { timeout: 15000, what: 'helpers to end' })
       .catch(() => {});
     await this.child.stop();
     this.bed.children = this.bed.children.filter((child) => child !== this.child);
