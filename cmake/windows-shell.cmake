@@ -30,4 +30,12 @@ if(TZ_TESTS)
   set_target_properties(tz-standin-runtime PROPERTIES
     CXX_STANDARD 20 PREFIX "" OUTPUT_NAME EmbeddedBrowserWebView
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # Plays an Explorer restart to the running program, for the tray's end-to-end test.
+  add_executable(taskbar-restart host/tests/win32_tools/taskbar_restart.cpp)
+  target_compile_definitions(taskbar-restart PRIVATE UNICODE _UNICODE)
+  target_compile_options(taskbar-restart PRIVATE -Wall -Wextra -municode)
+  target_link_options(taskbar-restart PRIVATE -municode)
+  target_link_libraries(taskbar-restart PRIVATE shell32 user32)
+  set_target_properties(taskbar-restart PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

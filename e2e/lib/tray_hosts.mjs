@@ -76,9 +76,10 @@ export async function startXfcePanel(bed) {
   return { child, settings, xid, area: await windowInfo(bed, xid) };
 }
 
-// trayer along the bottom edge, as wide as its icons ask for.
-export async function startTrayer(bed) {
-  const child = bed.spawn('trayer', 'trayer', ['--edge', 'bottom', '--align', 'left', '--widthtype', 'request',
+// trayer along the bottom edge, as wide as its icons ask for, or `width` pixels wide.
+export async function startTrayer(bed, { width } = {}) {
+  const widthArgs = width ? ['--widthtype', 'pixel', '--width', String(width)] : ['--widthtype', 'request'];
+  const child = bed.spawn('trayer', 'trayer', ['--edge', 'bottom', '--align', 'left', ...widthArgs,
     '--height', '24', '--transparent', 'false', '--SetDockType', 'true', '--SetPartialStrut', 'true']);
   const xid = await visibleWindowOfClass(bed, 'trayer', 'trayer to show');
   return { child, xid };

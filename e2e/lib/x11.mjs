@@ -91,6 +91,17 @@ export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7 }
   await sleep(150);
 }
 
+// A press that stays held until release(): what happens between the two can be watched.
+export async function press(bed, x, y, { button = 1 } = {}) {
+  await pointerTo(bed, x, y);
+  await sleep(50);
+  await xdotool(bed, 'mousedown', button);
+}
+
+export async function release(bed, { button = 1 } = {}) {
+  await xdotool(bed, 'mouseup', button);
+}
+
 export async function click(bed, x, y, { button = 1, repeat = 1 } = {}) {
   await pointerTo(bed, x, y);
   await sleep(50);

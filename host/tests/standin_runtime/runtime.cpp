@@ -3,7 +3,8 @@
 // registration in the registry) and calls its entry point. It implements the interfaces the
 // host calls, records what the host asks (see control.hpp), and lets the test raise the events
 // the real runtime would: resource requests, web messages, navigations, new windows and
-// process failures. It renders nothing: its "web view" is a plain child window.
+// process failures. It keeps the page's local storage in a file (local_storage.hpp). It
+// renders nothing: its "web view" is a plain child window.
 #include <windows.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "control.hpp"
+#include "local_storage.hpp"
 #include "win32/com.hpp"
 #include "win32/wide_text.hpp"
 #include "win32/webview2.hpp"
@@ -611,6 +613,7 @@ public:
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Close() override {
         standin::record({{"what", "close"}});
+        standin::commit_local_storage();
         DestroyWindow(view_window_);
         return S_OK;
     }
@@ -681,6 +684,15 @@ std::wstring text_of(const json& command, const char* name) {
 json run(const json& command) {
     const std::string op = command.value("op", std::string());
     if (op == "record") return {{"events", standin::recorded()}};
+    // The page's localStorage, as the page's own script would use it.
+    if (op == "set_item") {
+        standin::set_local_item(command.value("key", std::string()), command.value("value", std::string()));
+        return json::object();
+    }
+    if (op == "get_item") {
+        const auto value = standin::local_item(command.value("key", std::string()));
+        return {{"value", value ? json(*value) : json(nullptr)}};
+    }
     if (!current) return {{"error", "the host has made no web view yet"}};
     WebView& view = current->web_view();
     if (op == "request") return view.request(text_of(command, "uri"), command.value("context", 1));
@@ -701,6 +713,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     if (!started) {
         started = true;
         standin::start_control(run);
+        standin::open_local_storage(user_data_folder ? std::filesystem::path(user_data_folder)
+                                                     : std::filesystem::path());
     }
     json event{{"what", "environment"},
                {"checkRunningInstance", check_running_instance},

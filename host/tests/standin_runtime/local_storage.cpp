@@ -1,0 +1,74 @@
+#include "local_storage.hpp"
+
+#include <windows.h>
+
+#include <fstream>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+namespace standin {
+namespace {
+
+struct Storage {
+    std::filesystem::path file;
+    std::map<std::string, std::string> items;
+    bool dirty = false;
+};
+
+Storage& storage() {
+    static Storage instance;
+    return instance;
+}
+
+}  // namespace
+
+void open_local_storage(const std::filesystem::path& user_data_folder) {
+    Storage& s = storage();
+    s = Storage{};
+    if (user_data_folder.empty()) return;
+    s.file = user_data_folder / L"EBWebView" / L"Default" / L"standin-local-storage.json";
+    std::ifstream in(s.file, std::ios::binary);
+    if (!in) return;
+    const auto stored = nlohmann::json::parse(in, nullptr, false);
+    if (stored.is_object()) {
+        for (const auto& [key, value] : stored.items()) {
+            if (value.is_string()) s.items[key] = value.get<std::string>();
+        }
+    }
+}
+
+void set_local_item(const std::string& key, const std::string& value) {
+    storage().items[key] = value;
+    storage().dirty = true;
+}
+
+std::optional<std::string> local_item(const std::string& key) {
+    const auto found = storage().items.find(key);
+    if (found == storage().items.end()) return std::nullopt;
+    return found->second;
+}
+
+void commit_local_storage() {
+    Storage& s = storage();
+    if (!s.dirty || s.file.empty()) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(s.file.parent_path(), ignored);
+    const std::filesystem::path next = s.file.wstring() + L".new";
+    {
+        std::ofstream out(next, std::ios::binary | std::ios::trunc);
+        out << nlohmann::json(s.items).dump();
+        if (!out.flush()) return;
+    }
+    if (MoveFileExW(next.c_str(), s.file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        s.dirty = false;
+    }
+}
+
+}  // namespace standin
+
+// ExitProcess detaches every library: the browser's shutdown commit. A killed process gets none.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) standin::commit_local_storage();
+    return TRUE;
+}
