@@ -6,11 +6,17 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
 file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
+# The shell is the only file the automation build compiles differently: the rest is compiled
+# once for both programs.
+set(TZ_GTK_SHELL_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_shell.cpp)
+list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_SHELL_SOURCE})
+set(TZ_GTK_PACKAGES PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE)
+add_library(tz-gtk OBJECT ${TZ_GTK_SOURCES})
+target_link_libraries(tz-gtk PUBLIC tz-core ${TZ_GTK_PACKAGES})
 
 function(tz_add_program name)
-  add_executable(${name} host/src/main.cpp ${TZ_GTK_SOURCES})
-  target_link_libraries(${name} PRIVATE tz-core
-    PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE)
+  add_executable(${name} host/src/main.cpp ${TZ_GTK_SHELL_SOURCE})
+  target_link_libraries(${name} PRIVATE tz-gtk tz-core ${TZ_GTK_PACKAGES})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
