@@ -83,7 +83,8 @@ describe('the tray icon under Wine, in trayer', () => {
   }
   const waitForMenu = () => waitUntil(openMenu, { what: 'the tray menu to open' });
 
-  // A click on the desktop, away from the icon, the menu and the window, closes the menu.
+  // Escape closes the menu. Wine gives the menu no keyboard focus of its own, and when it opened
+  // on a press the pointer was held by the icon, so a click elsewhere may not reach it either.
   async function dismissMenu() {
     const menu = await openMenu();
     await bed.run('xdotool', ['windowfocus', '--sync', String(menu.id), 'key', 'Escape'], { allowFailure: true });
