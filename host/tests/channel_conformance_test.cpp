@@ -54,17 +54,9 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
 
     const RequestKey key = key_from(0x10);
     const RequestKey other = key_from(0x90);
-    FakeShell shell;
-    FakeWindow& main_window = shell.add_window("main");
+    FakeHost host;
+    FakeWindow& main_window = host.main_window;
     main_window.always_on_top = true;
-    FakeAutostart autostart;
-    FakeLauncher launcher;
-    HostServices services{.shell = shell,
-                          .autostart = autostart,
-                          .launcher = launcher,
-                          .permissions = permission_set(),
-                          .identity = app_identity,
-                          .shell_version = "test"};
     const std::string own_text = std::string(page_origin) + "/";
     const std::string_view own = own_text, elsewhere = "https://example.com/";
 
@@ -77,7 +69,7 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
                                    .document_url = foreign ? elsewhere : own};
 
         ::testing::internal::CaptureStderr();
-        auto answer = answer_page_request(text, key, source, services);
+        auto answer = answer_page_request(text, key, source, host.services);
         const std::string said = ::testing::internal::GetCapturedStderr();
 
         if (c.at("answer").is_null()) {
@@ -95,8 +87,8 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
     // No case hid the window, opened anything or touched the login entry.
     EXPECT_TRUE(main_window.visible);
     EXPECT_TRUE(main_window.always_on_top);
-    EXPECT_TRUE(launcher.launched.empty());
-    EXPECT_TRUE(autostart.calls.empty());
+    EXPECT_TRUE(host.launcher.launched.empty());
+    EXPECT_TRUE(host.autostart.calls.empty());
 }
 
 }  // namespace

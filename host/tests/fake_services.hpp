@@ -1,9 +1,13 @@
 #pragma once
 // The services a request reaches besides the shell, in memory: a login entry and a link
-// opener that record what they are asked and can be told to fail.
+// opener that record what they are asked and can be told to fail; and FakeHost, all of it
+// joined as a request finds it.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/identity.hpp"
+#include "core/permissions.hpp"
 #include "core/requests.hpp"
 #include "fake_shell.hpp"
 
@@ -40,6 +44,24 @@ public:
         launched.push_back(url);
         return {};
     }
+};
+
+// A whole host in memory: a shell with its "main" window, the login entry, the link opener,
+// and the services a request reaches through them, with the app's own permissions and identity.
+struct FakeHost {
+    explicit FakeHost(std::string version = "test") : shell_version(std::move(version)) {}
+
+    std::string shell_version;
+    FakeShell shell;
+    FakeWindow& main_window = shell.add_window("main");
+    FakeAutostart autostart;
+    FakeLauncher launcher;
+    HostServices services{.shell = shell,
+                          .autostart = autostart,
+                          .launcher = launcher,
+                          .permissions = permission_set(),
+                          .identity = app_identity,
+                          .shell_version = shell_version};
 };
 
 }  // namespace tz

@@ -30,16 +30,12 @@ const std::string own_document = std::string(page_origin) + "/";
 class RequestChannel : public ::testing::Test {
 protected:
     RequestKey key = counting_key(0);
-    FakeShell shell;
-    FakeWindow& main_window = shell.add_window("main");
-    FakeAutostart autostart;
-    FakeLauncher launcher;
-    HostServices services{.shell = shell,
-                          .autostart = autostart,
-                          .launcher = launcher,
-                          .permissions = permission_set(),
-                          .identity = app_identity,
-                          .shell_version = "2.50.1"};
+    FakeHost host{"2.50.1"};
+    FakeShell& shell = host.shell;
+    FakeWindow& main_window = host.main_window;
+    FakeAutostart& autostart = host.autostart;
+    FakeLauncher& launcher = host.launcher;
+    HostServices& services = host.services;
     RequestSource from_main{.window_label = "main", .document_url = own_document};
     std::uint64_t next_id = 1;
 
