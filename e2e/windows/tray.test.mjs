@@ -87,7 +87,7 @@ describe('the tray icon under Wine, in trayer', () => {
   // on a press the pointer was held by the icon, so a click elsewhere may not reach it either.
   async function dismissMenu() {
     const menu = await openMenu();
-    await bed.run('xdotool', ['windowfocus', '--sync', String(menu.id), 'key', 'Escape'], { allowFailure: true });
+    if (menu) await bed.run('xdotool', ['windowfocus', '--sync', String(menu.id), 'key', 'Escape'], { allowFailure: true });
     await waitUntil(async () => !(await openMenu()), { what: 'the menu to close' });
   }
 
@@ -115,7 +115,7 @@ describe('the tray icon under Wine, in trayer', () => {
       if (state === 'IsUnMapped') await keepScreenshot(bed, 'win-tray-left-press');
       await release(bed);
       await waitUntil(async () => (await mapState()) === state, { what: `the window to be ${state}` });
-      if (await openMenu()) await dismissMenu();
+      await dismissMenu();
       // Exactly once per click: nothing more arrives after the menu is gone.
       await sleep(300);
       assert.equal(await mapState(), state);
