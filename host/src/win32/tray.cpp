@@ -95,15 +95,20 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
         }
     }
 
-    NOTIFYICONDATAW data = icon_data(tray->window_);
+    if (!tray->add_icon()) return fail("the tray icon could not be added");
+    return tray;
+}
+
+bool Tray::add_icon() const {
+    NOTIFYICONDATAW data = icon_data(window_);
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = icon_message;
-    data.hIcon = tray->icon_;
-    std::wcsncpy(data.szTip, widened(definition.tooltip).c_str(), std::size(data.szTip) - 1);
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) return fail("the tray icon could not be added");
+    data.hIcon = icon_;
+    std::wcsncpy(data.szTip, widened(definition_.tooltip).c_str(), std::size(data.szTip) - 1);
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
-    return tray;
+    return true;
 }
 
 Tray::~Tray() {
@@ -127,14 +132,7 @@ LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
         return 0;
     }
     if (tray && message == taskbar_created()) {
-        NOTIFYICONDATAW data = icon_data(hwnd);
-        data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
-        data.uCallbackMessage = icon_message;
-        data.hIcon = tray->icon_;
-        std::wcsncpy(data.szTip, widened(tray->definition_.tooltip).c_str(), std::size(data.szTip) - 1);
-        Shell_NotifyIconW(NIM_ADD, &data);
-        data.uVersion = NOTIFYICON_VERSION_4;
-        Shell_NotifyIconW(NIM_SETVERSION, &data);
+        tray->add_icon();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);

@@ -17,6 +17,8 @@ public:
 private:
     explicit Tray(const TrayDefinition& definition) : definition_(definition) {}
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    // Puts the icon in the notification area, at start and again when Explorer restarts.
+    bool add_icon() const;
     void on_icon(UINT event, POINT at);
     void show_menu(POINT at);
 
