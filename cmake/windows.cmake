@@ -3,7 +3,8 @@ set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt)
 
 # The backend's parts, one job a file. The shell (window, web view, loader) joins them here.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
-add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES})
+include(cmake/zone-names.cmake)
+add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES} ${TZ_ZONE_NAMES_CPP})
 target_link_libraries(tz-win32 PUBLIC tz-core ${TZ_WIN32_SYSTEM_LIBRARIES})
 target_compile_options(tz-win32 PRIVATE -Wall -Wextra)
 

@@ -21,8 +21,10 @@ struct Host {
     FakeShell shell;
     FakeAutostart autostart;
     FakeLauncher launcher;
+    FakeTimeZones zones;
     RequestKey key;
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
+                          .zones = zones,
                           .permissions = permission_set(), .identity = app_identity,
                           .shell_version = "fuzz"};
     Host() {
@@ -35,6 +37,7 @@ struct Host {
         shell.windows.front().calls.clear();
         autostart.calls.clear();
         launcher.launched.clear();
+        zones.read.clear();
     }
 };
 

@@ -46,6 +46,25 @@ public:
     }
 };
 
+// A zone database of a few zones: Europe/Kyiv (also known as Europe/Kiev) two hours east of
+// UTC until 2027-03-28T01:00Z, Asia/Almaty five hours east for good; records what it reads.
+class FakeTimeZones final : public TimeZoneDatabase, public FailureSwitches {
+public:
+    std::vector<std::string> read;
+
+    Result<std::shared_ptr<const ZoneNames>> names() override {
+        if (auto error = failure("names")) return fail(*error);
+        return std::make_shared<const ZoneNames>(
+            read_zone_names("Z Europe/Kyiv 2:2:4 -\nZ Asia/Almaty 5:7:48 -\nL Europe/Kyiv Europe/Kiev\n", ""));
+    }
+    Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override {
+        read.emplace_back(zone);
+        if (auto error = failure("interval_at")) return fail(*error);
+        if (zone == "Asia/Almaty") return ZoneInterval{18000, "+05", at + interval_horizon_seconds};
+        return ZoneInterval{7200, "EET", 1806195600};
+    }
+};
+
 // A whole host in memory: a shell with its "main" window, the login entry, the link opener,
 // and the services a request reaches through them, with the app's own permissions and identity.
 struct FakeHost {
@@ -56,9 +75,11 @@ struct FakeHost {
     FakeWindow& main_window = shell.add_window("main");
     FakeAutostart autostart;
     FakeLauncher launcher;
+    FakeTimeZones zones;
     HostServices services{.shell = shell,
                           .autostart = autostart,
                           .launcher = launcher,
+                          .zones = zones,
                           .permissions = permission_set(),
                           .identity = app_identity,
                           .shell_version = shell_version};

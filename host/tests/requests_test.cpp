@@ -326,6 +326,66 @@ TEST_F(RequestChannel, OpensOnlyAddressesInScope) {
     EXPECT_EQ(launcher.launched, opened);
 }
 
+TEST_F(RequestChannel, ListsTheZonesAndTheirFormerNames) {
+    auto answer = ask("timezone.list");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (json{{"zones", {"Asia/Almaty", "Europe/Kyiv"}},
+                             {"formerNames", {{"Europe/Kiev", "Europe/Kyiv"}}}}));
+}
+
+TEST_F(RequestChannel, AnswersZoneOffsetsAndReadsOnlyKnownZones) {
+    // 2026-12-16T12:00:00.500Z; a former name is answered under the name the page used
+    auto answer = ask("timezone.offsets",
+                      {{"zones", {"Europe/Kiev", "Asia/Almaty", "../../etc/passwd", "Mars/Base"}},
+                       {"at", 1797422400500.0}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (json{
+        {"Europe/Kiev", {{"offset", 7200}, {"abbreviation", "EET"}, {"until", 1806195600000}}},
+        {"Asia/Almaty",
+         {{"offset", 18000}, {"abbreviation", "+05"},
+          {"until", (1797422400 + interval_horizon_seconds) * 1000}}},
+        {"../../etc/passwd", nullptr},
+        {"Mars/Base", nullptr}}));
+    EXPECT_EQ(host.zones.read, (std::vector<std::string>{"Europe/Kiev", "Asia/Almaty"}));
+}
+
+TEST_F(RequestChannel, RefusesZoneOffsetRequestsOfTheWrongShape) {
+    const std::vector<std::pair<json, std::string>> cases{
+        {{{"at", 0}}, "timezone.offsets: missing argument zones"},
+        {{{"zones", "Asia/Almaty"}, {"at", 0}},
+         "timezone.offsets: argument zones must be an array of zone names"},
+        {{{"zones", {"Asia/Almaty", 5}}, {"at", 0}},
+         "timezone.offsets: argument zones must hold only strings"},
+        {{{"zones", {"Asia/Almaty"}}}, "timezone.offsets: missing argument at"},
+        {{{"zones", {"Asia/Almaty"}}, {"at", "now"}},
+         "timezone.offsets: argument at must be a number of milliseconds"},
+        {{{"zones", {"Asia/Almaty"}}, {"at", 9e15}},
+         "timezone.offsets: argument at is outside the range of dates"},
+        {{{"zones", json(std::vector<std::string>(1001, "Asia/Almaty"))}, {"at", 0}},
+         "timezone.offsets: at most 1000 zones at a time"},
+    };
+    for (const auto& [args, error] : cases) {
+        auto answer = ask("timezone.offsets", args);
+        ASSERT_FALSE(answer) << args.dump();
+        EXPECT_EQ(answer.error(), error);
+    }
+    EXPECT_TRUE(host.zones.read.empty());
+}
+
+TEST_F(RequestChannel, SaysWhyTheZoneDatabaseCouldNotAnswer) {
+    host.zones.make_fail("interval_at", "cannot read the time zone Asia/Almaty");
+    auto offsets = ask("timezone.offsets", {{"zones", {"Asia/Almaty"}}, {"at", 0}});
+    ASSERT_FALSE(offsets);
+    EXPECT_EQ(offsets.error(), "cannot read the time zone Asia/Almaty");
+
+    host.zones.make_fail("names", "cannot read the system's time-zone database: gone");
+    for (const auto& cmd : {"timezone.list", "timezone.offsets"}) {
+        auto answer = ask(cmd, {{"zones", {"Asia/Almaty"}}, {"at", 0}});
+        ASSERT_FALSE(answer) << cmd;
+        EXPECT_EQ(answer.error(), "cannot read the system's time-zone database: gone");
+    }
+}
+
 TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
     struct ThrowingLauncher final : UrlLauncher {
         Result<> launch(const std::string&) override { throw std::runtime_error("no memory"); }
@@ -333,6 +393,7 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
     HostServices with_throwing_launcher{.shell = shell,
                                         .autostart = autostart,
                                         .launcher = throwing,
+                                        .zones = host.zones,
                                         .permissions = permission_set(),
                                         .identity = app_identity,
                                         .shell_version = "2.50.1"};

@@ -63,3 +63,28 @@ describe("filterZones", () => {
     expect(filterZones(zones, query, abbreviationOf)).toEqual(expected);
   });
 });
+
+describe("filterZones with former names", () => {
+  const today = ["Asia/Kolkata", "Europe/Kyiv", "Europe/Berlin"];
+  const former: Record<string, string[]> = {
+    "Asia/Kolkata": ["Asia/Calcutta"],
+    "Europe/Kyiv": ["Europe/Kiev"],
+  };
+  const find = (query: string) =>
+    filterZones(
+      today,
+      query,
+      () => "GMT+1",
+      (zone) => former[zone] ?? [],
+    );
+
+  it.each<[string, string[]]>([
+    ["calcutta", ["Asia/Kolkata"]],
+    ["kolkata", ["Asia/Kolkata"]],
+    ["KIEV", ["Europe/Kyiv"]],
+    ["europe/", ["Europe/Kyiv", "Europe/Berlin"]],
+    ["bombay", []],
+  ])("%s finds %j under today's names", (query, expected) => {
+    expect(find(query)).toEqual(expected);
+  });
+});

@@ -60,6 +60,9 @@ constexpr std::array permission_entries{
     granted("autostart.disable"),
     // link opener
     granted("opener.open_url"),
+    // the system's time-zone database (read only)
+    granted("timezone.list"),
+    granted("timezone.offsets"),
 };
 
 constexpr PermissionSet built_in_permissions{.entries = permission_entries};

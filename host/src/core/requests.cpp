@@ -1,5 +1,6 @@
 #include "core/requests.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -102,6 +103,51 @@ Result<json> open_url(const Request& request) {
     return as_answer(request.services.launcher.launch(std::string(*url)));
 }
 
+// A page may ask about every zone at once (the picker does), not about more.
+constexpr std::size_t most_zones_asked = 1000;
+constexpr double latest_page_instant_ms = 8.64e15;  // JavaScript's Date range, either side of 1970
+
+Result<json> zone_list(const Request& request) {
+    auto names = request.services.zones.names();
+    if (!names) return fail(names.error());
+    return json{{"zones", (*names)->zones}, {"formerNames", (*names)->former_names}};
+}
+
+// {zone: {offset (seconds east of UTC), abbreviation, until (ms)}} at the instant `at` (ms);
+// null for a name the database does not know, which is never looked for on disk.
+Result<json> zone_offsets(const Request& request) {
+    auto zones = typed_arg(request, "zones", &json::is_array, "an array of zone names");
+    if (!zones) return fail(zones.error());
+    auto at = typed_arg(request, "at", &json::is_number, "a number of milliseconds");
+    if (!at) return fail(at.error());
+    const auto at_ms = (*at)->get<double>();
+    if (!(at_ms >= -latest_page_instant_ms && at_ms <= latest_page_instant_ms)) {
+        return fail("timezone.offsets: argument at is outside the range of dates");
+    }
+    if ((*zones)->size() > most_zones_asked) {
+        return fail("timezone.offsets: at most " + std::to_string(most_zones_asked) +
+                    " zones at a time");
+    }
+    auto names = request.services.zones.names();
+    if (!names) return fail(names.error());
+    const auto at_seconds = static_cast<std::int64_t>(std::floor(at_ms / 1000));
+    json answer = json::object();
+    for (const auto& zone : **zones) {
+        if (!zone.is_string()) return fail("timezone.offsets: argument zones must hold only strings");
+        const auto& name = zone.get_ref<const std::string&>();
+        if (!(*names)->knows(name)) {
+            answer[name] = nullptr;
+            continue;
+        }
+        auto interval = request.services.zones.interval_at(name, at_seconds);
+        if (!interval) return fail(interval.error());
+        answer[name] = {{"offset", interval->offset_seconds},
+                        {"abbreviation", interval->abbreviation},
+                        {"until", interval->until * 1000}};
+    }
+    return answer;
+}
+
 using Handler = std::function<Result<json>(const Request&)>;
 
 Handler on_labelled_window(WindowAction act) {
@@ -130,6 +176,8 @@ const std::map<std::string_view, Handler>& handlers() {
         {"autostart.disable",
          [](const Request& r) { return as_answer(r.services.autostart.disable()); }},
         {"opener.open_url", open_url},
+        {"timezone.list", zone_list},
+        {"timezone.offsets", zone_offsets},
     };
     return table;
 }

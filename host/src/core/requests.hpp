@@ -18,6 +18,7 @@
 #include "core/request_key.hpp"
 #include "core/result.hpp"
 #include "core/shell.hpp"
+#include "core/time_zones.hpp"
 
 namespace tz {
 
@@ -37,6 +38,7 @@ struct HostServices {
     Shell& shell;
     Autostart& autostart;
     UrlLauncher& launcher;
+    TimeZoneDatabase& zones;
     const PermissionSet& permissions;
     const AppIdentity& identity;
     std::string_view shell_version;

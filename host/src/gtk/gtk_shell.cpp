@@ -22,6 +22,7 @@
 #include "gtk/page_view.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
+#include "gtk/system_time_zones.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/web_process_watch.hpp"
 #include "gtk/xdg_autostart.hpp"
@@ -72,6 +73,7 @@ private:
     void register_facilities(const HostSetup& setup);
 
     GioUrlLauncher launcher_;
+    SystemTimeZones zones_;
     std::unique_ptr<Autostart> autostart_;
     std::string shell_version_;
     PageViewSetup page_;
@@ -129,6 +131,7 @@ Result<> GtkShell::run(const HostSetup& setup) {
         .shell = *this,
         .autostart = *autostart_,
         .launcher = launcher_,
+        .zones = zones_,
         .permissions = *setup.context.permissions,
         .identity = *setup.context.identity,
         .shell_version = shell_version_,

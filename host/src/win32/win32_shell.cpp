@@ -14,6 +14,7 @@
 #include "core/page_scripts.hpp"
 #include "core/platform.hpp"
 #include "core/requests.hpp"
+#include "win32/built_in_time_zones.hpp"
 #include "win32/console.hpp"
 #include "win32/main_window.hpp"
 #include "win32/module_path.hpp"
@@ -60,6 +61,7 @@ private:
 
     std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<UrlLauncher> launcher_;
+    BuiltInTimeZones zones_;
     std::string shell_version_ = "webview2";
     std::optional<HostServices> services_;
     RequestKey key_;
@@ -83,6 +85,7 @@ Result<> Win32Shell::register_facilities(const HostSetup& setup) {
         .shell = *this,
         .autostart = *autostart_,
         .launcher = *launcher_,
+        .zones = zones_,
         .permissions = *setup.context.permissions,
         .identity = *setup.context.identity,
         .shell_version = shell_version_,

@@ -1,4 +1,5 @@
 import { derived, writable, type Readable, type Writable } from "svelte/store";
+import { systemZones, type SystemZones, type ZoneInterval } from "./systemZones";
 
 /** What one clock row shows. */
 export interface ClockReading {
@@ -6,6 +7,8 @@ export interface ClockReading {
   date: string;
   abbreviation: string;
   timezone: string;
+  /** Set while the system's word on the zone is awaited: the texts are not to be shown yet. */
+  pending?: true;
 }
 
 /** The part of Web Storage the model needs; tests hand in a plain object. */
@@ -56,13 +59,23 @@ export function isValidTimezone(zone: string): boolean {
   }
 }
 
-type FormatKind = "time" | "date" | "name";
+type FormatKind = "time" | "date" | "name" | "wallClock";
 
 const FORMAT_OPTIONS: Record<FormatKind, Intl.DateTimeFormatOptions> = {
   // h23, not hour12: false, so the hour after midnight reads 00 rather than 24.
   time: { hour: "2-digit", minute: "2-digit", second: "2-digit", hourCycle: "h23" },
   date: { weekday: "short", month: "short", day: "numeric" },
   name: { timeZoneName: "short" },
+  // the engine's offset for a zone, read back from its wall clock
+  wallClock: {
+    year: "numeric",
+    month: "numeric",
+    day: "numeric",
+    hour: "numeric",
+    minute: "numeric",
+    second: "numeric",
+    hourCycle: "h23",
+  },
 };
 
 // Building a formatter costs far more than using one, and the clock formats six texts
@@ -81,25 +94,93 @@ function formatterFor(kind: FormatKind, zone: string): Intl.DateTimeFormat {
   return formatter;
 }
 
-/** Hours, minutes and seconds on a 24-hour clock, e.g. 09:05:03; in UTC for a rejected zone. */
-export function formatTime(instant: Date, zone: string): string {
-  return formatterFor("time", zone).format(instant);
+// The engine's offset of a zone changes only at whole minutes: keep the last one read.
+const engineOffsets = new Map<string, { minute: number; offset: number | null }>();
+
+/** Seconds east of UTC that the engine's own zone data gives; null for a zone it rejects. */
+function engineOffset(instant: Date, zone: string): number | null {
+  const minute = Math.floor(instant.getTime() / 60000);
+  const known = engineOffsets.get(zone);
+  if (known?.minute === minute) return known.offset;
+  let offset: number | null = null;
+  if (isValidTimezone(zone)) {
+    const part: Record<string, number> = {};
+    for (const { type, value } of formatterFor("wallClock", zone).formatToParts(instant))
+      part[type] = Number(value);
+    const wallClock = Date.UTC(part.year, part.month - 1, part.day, part.hour, part.minute, part.second);
+    offset = Math.round((wallClock - Math.floor(instant.getTime() / 1000) * 1000) / 1000);
+  }
+  engineOffsets.set(zone, { minute, offset });
+  return offset;
+}
+
+/**
+ * Where the system's zone data says otherwise than the engine's, the instant whose UTC wall
+ * clock reads what the zone's clocks read; otherwise null, and the engine formats the zone.
+ */
+function correctedWallClock(instant: Date, zone: string, system?: ZoneInterval | null): Date | null {
+  if (!system || engineOffset(instant, zone) === system.offset) return null;
+  return new Date(instant.getTime() + system.offset * 1000);
+}
+
+function format(kind: "time" | "date", instant: Date, zone: string, system?: ZoneInterval | null): string {
+  const wallClock = correctedWallClock(instant, zone, system);
+  return wallClock ? formatterFor(kind, "UTC").format(wallClock) : formatterFor(kind, zone).format(instant);
+}
+
+/**
+ * Hours, minutes and seconds on a 24-hour clock, e.g. 09:05:03; in UTC for a rejected zone.
+ * `system`, the system's data for the zone at that instant, overrules the engine's.
+ */
+export function formatTime(instant: Date, zone: string, system?: ZoneInterval | null): string {
+  return format("time", instant, zone, system);
 }
 
 /** Short weekday, month and day, e.g. Tue, Mar 31; in UTC for a rejected zone. */
-export function formatDate(instant: Date, zone: string): string {
-  return formatterFor("date", zone).format(instant);
+export function formatDate(instant: Date, zone: string, system?: ZoneInterval | null): string {
+  return format("date", instant, zone, system);
+}
+
+/** "GMT+5", "GMT-3:30", "GMT": an offset as en-US names a zone without letters of its own. */
+export function gmtName(offsetSeconds: number): string {
+  if (offsetSeconds === 0) return "GMT";
+  const magnitude = Math.abs(offsetSeconds);
+  const [hours, minutes, seconds] = [
+    Math.floor(magnitude / 3600),
+    Math.floor(magnitude / 60) % 60,
+    magnitude % 60,
+  ];
+  const pad = (n: number) => String(n).padStart(2, "0");
+  const rest = seconds ? `:${pad(minutes)}:${pad(seconds)}` : minutes ? `:${pad(minutes)}` : "";
+  return `GMT${offsetSeconds < 0 ? "-" : "+"}${hours}${rest}`;
+}
+
+/** The offset that a name such as "GMT+5:30" stands for; null for a name of letters (CET). */
+function gmtNameOffset(name: string): number | null {
+  const match = /^GMT(?:([+\-\u2212])(\d{1,2})(?::(\d\d))?(?::(\d\d))?)?$/.exec(name);
+  if (!match) return null;
+  if (!match[1]) return 0;
+  const seconds = Number(match[2]) * 3600 + Number(match[3] ?? 0) * 60 + Number(match[4] ?? 0);
+  return match[1] === "+" ? seconds : -seconds;
 }
 
 /**
  * The zone's short name at that instant (EST, GMT+1 ...), or the zone id when the
  * platform gives none. A rejected zone reads "UTC", matching the time shown beside it.
+ * Where `system` says otherwise than the engine, the system's name when it is letters
+ * (CST), else its offset as en-US writes it (GMT+5 for "+05").
  */
-export function timezoneAbbreviation(instant: Date, zone: string): string {
+export function timezoneAbbreviation(instant: Date, zone: string, system?: ZoneInterval | null): string {
   const part = formatterFor("name", zone)
     .formatToParts(instant)
     .find((p) => p.type === "timeZoneName");
-  return part ? part.value : zone;
+  const engineName = part ? part.value : zone;
+  if (!system) return engineName;
+  if (!correctedWallClock(instant, zone, system)) {
+    const named = gmtNameOffset(engineName);
+    if (named === null || named === system.offset) return engineName;
+  }
+  return /^[A-Za-z]+$/.test(system.abbreviation) ? system.abbreviation : gmtName(system.offset);
 }
 
 export function listTimezones(): string[] {
@@ -112,13 +193,17 @@ export function systemTimezone(): string {
   return new Intl.DateTimeFormat().resolvedOptions().timeZone;
 }
 
-function readingOf(instant: Date, zone: string): ClockReading {
-  return {
-    time: formatTime(instant, zone),
-    date: formatDate(instant, zone),
-    abbreviation: timezoneAbbreviation(instant, zone),
+/** What a row shows for the zone at that instant, as the system's zone data has it. */
+export function readingOf(instant: Date, zone: string, zones: SystemZones | null = null): ClockReading {
+  const system = zones ? zones.lookup(zone, instant.getTime()) : null;
+  const reading: ClockReading = {
+    time: formatTime(instant, zone, system),
+    date: formatDate(instant, zone, system),
+    abbreviation: timezoneAbbreviation(instant, zone, system),
     timezone: zone,
   };
+  if (system === undefined) reading.pending = true;
+  return reading;
 }
 
 function storedLocalZone(storage: ZoneStorage | null): string | null {
@@ -134,9 +219,10 @@ function storedLocalZone(storage: ZoneStorage | null): string | null {
 
 /**
  * The page's time model. The local zone comes from `storage` (an empty or rejected
- * value counts as absent) and is written back at once and on every change.
+ * value counts as absent) and is written back at once and on every change. `zones`, the
+ * system's zone database, corrects the engine's where they disagree.
  */
-export function createClockModel(storage: ZoneStorage | null): ClockModel {
+export function createClockModel(storage: ZoneStorage | null, zones: SystemZones | null = null): ClockModel {
   const currentTime = writable(new Date());
   const localTimezone = writable(storedLocalZone(storage) ?? systemTimezone());
   const workTimezone = writable(defaultWorkTz);
@@ -152,8 +238,10 @@ export function createClockModel(storage: ZoneStorage | null): ClockModel {
     });
   }
 
-  const localTime = derived([currentTime, localTimezone], ([t, z]) => readingOf(t, z));
-  const workTime = derived([currentTime, workTimezone], ([t, z]) => readingOf(t, z));
+  // An answer from the system's database draws the rows again, without waiting for a tick.
+  const revision = zones?.revision ?? writable(0);
+  const localTime = derived([currentTime, localTimezone, revision], ([t, z]) => readingOf(t, z, zones));
+  const workTime = derived([currentTime, workTimezone, revision], ([t, z]) => readingOf(t, z, zones));
 
   let timer: ReturnType<typeof setInterval> | null = null;
 
@@ -181,7 +269,7 @@ function pageStorage(): ZoneStorage | null {
   }
 }
 
-const model = createClockModel(pageStorage());
+const model = createClockModel(pageStorage(), systemZones);
 
 export const { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker } =
   model;

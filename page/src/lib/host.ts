@@ -15,6 +15,11 @@ function bridge(): HostBridge | undefined {
   return (globalThis as { __tzHost?: HostBridge }).__tzHost;
 }
 
+/** Whether the page runs in the widget, with a host to ask. */
+export function hasHost(): boolean {
+  return typeof bridge()?.invoke === "function";
+}
+
 /** Asks the host to run `name`; rejects with the host's error text, never throws. */
 export function invoke<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
   try {

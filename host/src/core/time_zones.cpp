@@ -1,0 +1,98 @@
+#include "core/time_zones.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace tz {
+namespace {
+
+// The whitespace-separated fields of one line.
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        at = line.find_first_not_of(" \t\r", at);
+        if (at == std::string_view::npos) break;
+        auto end = std::min(line.find_first_of(" \t\r", at), line.size());
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+template <class Each>
+void for_each_line(std::string_view text, Each each) {
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        each(fields_of(text.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// "Factory" is a zone only in name: its local time is unknown ("-00").
+constexpr std::string_view not_a_place = "Factory";
+
+}  // namespace
+
+bool ZoneNames::knows(std::string_view name) const {
+    return former_names.contains(name) || std::binary_search(zones.begin(), zones.end(), name);
+}
+
+ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table) {
+    std::set<std::string, std::less<>> offered;
+    std::map<std::string, std::string, std::less<>> links;  // name -> target
+    for_each_line(compiled_source, [&](const std::vector<std::string_view>& f) {
+        if (f.size() >= 2 && f[0] == "Z" && f[1] != not_a_place) offered.emplace(f[1]);
+        if (f.size() >= 3 && f[0] == "L") links.emplace(std::string(f[2]), std::string(f[1]));
+    });
+    for_each_line(country_table, [&](const std::vector<std::string_view>& f) {
+        // country code, coordinates, name[, comment]
+        if (f.size() >= 3 && !f[0].starts_with('#')) offered.emplace(f[2]);
+    });
+
+    ZoneNames names{.zones = {offered.begin(), offered.end()}, .former_names = {}};
+    for (const auto& [name, target] : links) {
+        if (offered.contains(name)) continue;
+        // Follow a link to a link until a zone; a loop or a dangling link names nothing.
+        std::string zone = target;
+        for (std::size_t hops = 0; !offered.contains(zone) && hops <= links.size(); ++hops) {
+            auto next = links.find(zone);
+            if (next == links.end()) break;
+            zone = next->second;
+        }
+        if (offered.contains(zone)) names.former_names.emplace(name, zone);
+    }
+    return names;
+}
+
+std::int64_t next_change_after(std::int64_t at,
+                               const std::function<std::int64_t(std::int64_t)>& interval_of,
+                               std::int64_t horizon) {
+    const auto here = interval_of(at);
+    // Widen the step until it lands in another interval, then halve the gap: intervals only
+    // follow each other in order, so "the same interval at both ends" means no change between.
+    std::int64_t same = at;
+    std::int64_t step = 3600;
+    std::int64_t other = 0;
+    for (;;) {
+        if (step >= horizon) {
+            if (interval_of(at + horizon) == here) return at + horizon;
+            other = at + horizon;
+            break;
+        }
+        if (interval_of(at + step) != here) {
+            other = at + step;
+            break;
+        }
+        same = at + step;
+        step *= 2;
+    }
+    while (other - same > 1) {
+        auto middle = same + (other - same) / 2;
+        (interval_of(middle) == here ? same : other) = middle;
+    }
+    return other;
+}
+
+}  // namespace tz

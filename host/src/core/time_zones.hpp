@@ -1,0 +1,60 @@
+#pragma once
+// The system's time-zone database as the page may consult it: which zones there are and
+// under which names, and a zone's offset and abbreviation at an instant. The web engine
+// carries its own copy of the zone data, which can be older than the system's; the page
+// corrects it with these answers.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tz {
+
+struct ZoneNames {
+    std::vector<std::string> zones;  // the names the database uses today, sorted
+    // A name the database keeps only as a link to another zone ("Asia/Calcutta" ->
+    // "Asia/Kolkata"): former names, and old aliases such as "US/Eastern".
+    std::map<std::string, std::string, std::less<>> former_names;
+
+    // Whether `name` is a zone or a former name of one.
+    bool knows(std::string_view name) const;
+};
+
+// The names from the database's compiled source text (tzdata.zi: "Z name ..." zone lines and
+// "L target name" link lines) and its country table (zone.tab: the names each country uses,
+// some of which are links). Offered: every zone but "Factory", and every name of the
+// country table. Former: every other link, resolved to the zone it ends at.
+ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table);
+
+// What a zone's clocks read during one stretch of time.
+struct ZoneInterval {
+    int offset_seconds = 0;    // east of UTC
+    std::string abbreviation;  // as the database writes it: "CET", "+05"
+    std::int64_t until = 0;    // Unix seconds: the first second at which this may change
+};
+
+class TimeZoneDatabase {
+  public:
+    virtual ~TimeZoneDatabase() = default;
+    virtual Result<std::shared_ptr<const ZoneNames>> names() = 0;
+    // The interval of a zone that `names()` knows, holding the Unix second `at`.
+    virtual Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) = 0;
+};
+
+// How far ahead an answer may hold when the zone shows no change: a zone without daylight
+// saving is asked again about once a year.
+inline constexpr std::int64_t interval_horizon_seconds = 366LL * 24 * 3600;
+
+// The first second after `at` that `interval_of` puts in another interval, or
+// `at + horizon` when there is none before that. `interval_of` numbers a zone's intervals
+// in time order (it never decreases as time goes on).
+std::int64_t next_change_after(std::int64_t at,
+                               const std::function<std::int64_t(std::int64_t)>& interval_of,
+                               std::int64_t horizon = interval_horizon_seconds);
+
+}  // namespace tz

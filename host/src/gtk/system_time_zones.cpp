@@ -1,0 +1,68 @@
+#include "gtk/system_time_zones.hpp"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace tz::gtk {
+namespace {
+
+struct TimeZoneUnref {
+    void operator()(GTimeZone* zone) const { g_time_zone_unref(zone); }
+};
+
+Result<std::string> file_text(const std::filesystem::path& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+        std::string why = error->message;
+        g_error_free(error);
+        return fail("cannot read the system's time-zone database: " + why);
+    }
+    std::string text(contents, length);
+    g_free(contents);
+    return text;
+}
+
+}  // namespace
+
+SystemTimeZones::SystemTimeZones() {
+    const char* folder = g_getenv("TZDIR");
+    folder_ = folder && *folder ? folder : "/usr/share/zoneinfo";
+}
+
+Result<std::shared_ptr<const ZoneNames>> SystemTimeZones::names() {
+    const auto source = folder_ / "tzdata.zi";
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(source, error);
+    if (names_ && !error && written == names_written_) return names_;
+
+    auto compiled = file_text(source);
+    if (!compiled) return fail(compiled.error());
+    // The country table only adds names; a database without one still has its zones.
+    auto countries = file_text(folder_ / "zone.tab");
+    names_ = std::make_shared<const ZoneNames>(
+        read_zone_names(*compiled, countries ? *countries : std::string()));
+    names_written_ = written;
+    return names_;
+}
+
+Result<ZoneInterval> SystemTimeZones::interval_at(std::string_view zone, std::int64_t at) {
+    // GLib reads the zone's file from the same folder each time: nothing stale is kept.
+    std::unique_ptr<GTimeZone, TimeZoneUnref> data(
+        g_time_zone_new_identifier(std::string(zone).c_str()));
+    if (!data) return fail("cannot read the time zone " + std::string(zone));
+    auto interval_of = [&](std::int64_t t) {
+        return static_cast<std::int64_t>(
+            g_time_zone_find_interval(data.get(), G_TIME_TYPE_UNIVERSAL, t));
+    };
+    const auto interval = static_cast<gint>(interval_of(at));
+    return ZoneInterval{
+        .offset_seconds = g_time_zone_get_offset(data.get(), interval),
+        .abbreviation = g_time_zone_get_abbreviation(data.get(), interval),
+        .until = next_change_after(at, interval_of),
+    };
+}
+
+}  // namespace tz::gtk

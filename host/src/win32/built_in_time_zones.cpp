@@ -1,0 +1,16 @@
+#include "win32/built_in_time_zones.hpp"
+
+namespace tz::win32 {
+
+Result<std::shared_ptr<const ZoneNames>> BuiltInTimeZones::names() {
+    static const auto names = std::make_shared<const ZoneNames>(
+        read_zone_names(built_in_compiled_zone_source, built_in_country_table));
+    return names;
+}
+
+Result<ZoneInterval> BuiltInTimeZones::interval_at(std::string_view, std::int64_t) {
+    // A copy taken at build time would fall behind the web view's own, which is kept current.
+    return fail("no system time-zone database here: the web view's own zone data is current");
+}
+
+}  // namespace tz::win32

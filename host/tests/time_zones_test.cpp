@@ -1,0 +1,96 @@
+#include "core/time_zones.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tz {
+namespace {
+
+// A piece of a compiled zone source and a country table as the database writes them.
+constexpr std::string_view compiled_source =
+    "# version 2025b\n"
+    "R E 1981 ma - Mar lastSu 1u 1 S\n"
+    "Z Europe/Kyiv 2:2:4 - LMT 1880\n"
+    "2 E EE%sT\n"
+    "Z Asia/Kolkata 5:53:28 - LMT 1854 Jun 28\n"
+    "Z Europe/Rome 0:49:56 - LMT 1866 D 12\n"
+    "Z America/Nuuk -3:26:56 - LMT 1916 Jul 28\n"
+    "Z Factory 0 - -00\n"
+    "Z Etc/UTC 0 - UTC\n"
+    "L Europe/Kyiv Europe/Kiev\n"
+    "L Asia/Kolkata Asia/Calcutta\n"
+    "L Europe/Rome Europe/Vatican\n"
+    "L America/Nuuk America/Godthab\n"
+    "L Etc/UTC UTC\n"
+    "L UTC Etc/Universal\n"
+    "L Nowhere/Zone Broken/Link\n"
+    "L Loop/A Loop/B\n"
+    "L Loop/B Loop/A\n";
+constexpr std::string_view country_table =
+    "# tzdb timezone descriptions\n"
+    "#\n"
+    "UA\t+5026+03031\tEurope/Kyiv\tmost of Ukraine\n"
+    "VA\t+415408+0122711\tEurope/Vatican\n"
+    "IN\t+2232+08822\tAsia/Kolkata\n";
+
+TEST(ZoneNames, OfferTodaysNamesAndKeepFormerOnesAsPointersToThem) {
+    auto names = read_zone_names(compiled_source, country_table);
+    const std::vector<std::string> offered{"America/Nuuk", "Asia/Kolkata", "Etc/UTC",
+                                           "Europe/Kyiv",  "Europe/Rome",  "Europe/Vatican"};
+    EXPECT_EQ(names.zones, offered);
+    const std::map<std::string, std::string, std::less<>> former{
+        {"America/Godthab", "America/Nuuk"},
+        {"Asia/Calcutta", "Asia/Kolkata"},
+        {"Etc/Universal", "Etc/UTC"},
+        {"Europe/Kiev", "Europe/Kyiv"},
+        {"UTC", "Etc/UTC"}};
+    EXPECT_EQ(names.former_names, former);
+
+    for (auto known : {"Europe/Kyiv", "Europe/Kiev", "Europe/Vatican", "UTC"}) {
+        EXPECT_TRUE(names.knows(known)) << known;
+    }
+    for (auto unknown :
+         {"Factory", "Broken/Link", "Loop/A", "", "Europe", "../zone.tab", "europe/kyiv"}) {
+        EXPECT_FALSE(names.knows(unknown)) << unknown;
+    }
+}
+
+// A zone whose intervals start at the given Unix seconds, numbered in order.
+auto zone_with_changes_at(std::vector<std::int64_t> changes) {
+    return [changes = std::move(changes)](std::int64_t t) {
+        return static_cast<std::int64_t>(std::upper_bound(changes.begin(), changes.end(), t) -
+                                         changes.begin());
+    };
+}
+
+TEST(ZoneIntervals, EndAtTheNextChangeToTheSecondOrAtTheHorizon) {
+    // Europe/Berlin's changes of 2026 and 2027
+    constexpr std::int64_t october_2026 = 1792890000, march_2027 = 1806195600;
+    auto berlin = zone_with_changes_at({october_2026, march_2027});
+    struct Case {
+        std::int64_t at;
+        std::int64_t until;
+    };
+    const std::vector<Case> cases{
+        {1797422400, march_2027},      // mid-December: the spring change
+        {march_2027 - 1, march_2027},  // one second before it
+        {october_2026 - 3600, october_2026},
+        {march_2027, march_2027 + interval_horizon_seconds},      // no change known after it
+        {october_2026 - interval_horizon_seconds, october_2026},  // exactly at the horizon
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(next_change_after(c.at, berlin), c.until) << c.at;
+    }
+
+    // two changes a minute apart: the first one ends the interval
+    EXPECT_EQ(next_change_after(0, zone_with_changes_at({5000, 5060})), 5000);
+    // a change far back in time does not matter
+    EXPECT_EQ(next_change_after(0, zone_with_changes_at({-5000})), interval_horizon_seconds);
+    // negative instants (before 1970) work the same
+    EXPECT_EQ(next_change_after(-100000, zone_with_changes_at({-7})), -7);
+}
+
+}  // namespace
+}  // namespace tz

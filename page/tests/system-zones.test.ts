@@ -1,0 +1,165 @@
+import { get } from "svelte/store";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createClockModel, readingOf } from "../src/lib/clock";
+import { createSystemZones, type OffsetAnswer, type ZoneInterval } from "../src/lib/systemZones";
+
+// 2026-12-16T21:49:30Z: 22:49:30 in Berlin by any zone data.
+const instant = new Date("2026-12-16T21:49:30Z");
+const until = Date.parse("2027-03-28T01:00:00Z");
+const interval = (offset: number, abbreviation: string, end = until): ZoneInterval => ({
+  offset,
+  abbreviation,
+  until: end,
+});
+const fixed = (system: ZoneInterval | null) => ({
+  lookup: () => system,
+  prefetch: () => Promise.resolve(),
+  revision: { subscribe: (run: (n: number) => void) => (run(0), () => {}) },
+});
+const texts = (zone: string, system: ZoneInterval | null) => {
+  const { time, date, abbreviation } = readingOf(instant, zone, fixed(system));
+  return [time, date, abbreviation];
+};
+
+describe("the system's zone data over the engine's", () => {
+  it.each<[string, string, ZoneInterval | null, string[]]>([
+    [
+      "agreeing: the engine's texts stand",
+      "Europe/Berlin",
+      interval(3600, "CET"),
+      ["22:49:30", "Wed, Dec 16", "GMT+1"],
+    ],
+    ["no word from the system", "America/New_York", null, ["16:49:30", "Wed, Dec 16", "EST"]],
+    [
+      "another whole-hour offset, past midnight",
+      "Europe/Berlin",
+      interval(18000, "+05"),
+      ["02:49:30", "Thu, Dec 17", "GMT+5"],
+    ],
+    [
+      "a half-hour offset west",
+      "America/New_York",
+      interval(-12600, "-0330"),
+      ["18:19:30", "Wed, Dec 16", "GMT-3:30"],
+    ],
+    [
+      "a quarter-hour offset",
+      "Asia/Kathmandu",
+      interval(19800, "+0530"),
+      ["03:19:30", "Thu, Dec 17", "GMT+5:30"],
+    ],
+    ["the system's letters", "America/Denver", interval(-21600, "CST"), ["15:49:30", "Wed, Dec 16", "CST"]],
+    ["UTC itself", "Asia/Tokyo", interval(0, "UTC"), ["21:49:30", "Wed, Dec 16", "UTC"]],
+    [
+      "a zone the engine does not know",
+      "America/Nowhere_Yet",
+      interval(-25200, "MST"),
+      ["14:49:30", "Wed, Dec 16", "MST"],
+    ],
+  ])("%s", (_case, zone, system, expected) => {
+    expect(texts(zone, system)).toEqual(expected);
+  });
+});
+
+/** A host whose answers the test hands out, one request at a time. */
+function fakeHost() {
+  const requests: {
+    zones: string[];
+    at: number;
+    answer: (a: OffsetAnswer) => void;
+    refuse: (e: Error) => void;
+  }[] = [];
+  const ask = vi.fn(
+    (zones: string[], at: number) =>
+      new Promise<OffsetAnswer>((answer, refuse) => requests.push({ zones, at, answer, refuse })),
+  );
+  return { ask, requests };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("answers from the host", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("are asked once, kept until they run out, and the next is asked ahead of the change", async () => {
+    let now = instant.getTime();
+    const host = fakeHost();
+    const zones = createSystemZones(host.ask, () => now);
+
+    expect(zones.lookup("Asia/Almaty", now)).toBeUndefined();
+    expect(zones.lookup("Asia/Almaty", now + 500)).toBeUndefined();
+    expect(host.requests.map((r) => r.zones)).toEqual([["Asia/Almaty"]]);
+
+    const change = now + 3600_000;
+    host.requests[0].answer({ "Asia/Almaty": interval(18000, "+05", change) });
+    await settle();
+    expect(get(zones.revision)).toBe(1);
+    for (const at of [now, now + 999, change - 11 * 60_000]) {
+      expect(zones.lookup("Asia/Almaty", at)).toMatchObject({ offset: 18000 });
+    }
+    expect(host.requests).toHaveLength(1);
+
+    // ten minutes before the change, the interval after it is asked for
+    now = change - 5 * 60_000;
+    expect(zones.lookup("Asia/Almaty", now)).toMatchObject({ offset: 18000 });
+    expect(host.requests.map((r) => [r.zones, r.at])).toEqual([
+      [["Asia/Almaty"], instant.getTime()],
+      [["Asia/Almaty"], change],
+    ]);
+    host.requests[1].answer({ "Asia/Almaty": interval(21600, "+06", change + 1e9) });
+    await settle();
+    expect(zones.lookup("Asia/Almaty", change - 1)).toMatchObject({ offset: 18000 });
+    expect(zones.lookup("Asia/Almaty", change)).toMatchObject({ offset: 21600 });
+    expect(host.requests).toHaveLength(2);
+  });
+
+  it("leave the engine in charge of a zone the system does not know, or of all after a failure", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const now = instant.getTime();
+    const host = fakeHost();
+    const zones = createSystemZones(host.ask, () => now);
+
+    await Promise.all([
+      zones.prefetch(["Asia/Almaty", "Mars/Base"], now),
+      host.requests[0].answer({ "Asia/Almaty": interval(18000, "+05"), "Mars/Base": null }),
+    ]);
+    expect(zones.lookup("Mars/Base", now)).toBeNull();
+    expect(zones.lookup("Asia/Almaty", now)).toMatchObject({ offset: 18000 });
+
+    expect(zones.lookup("Europe/Kyiv", now)).toBeUndefined();
+    const refusal = new Error("Command timezone.offsets not allowed by ACL");
+    host.requests[1].refuse(refusal);
+    await settle();
+    expect(console.error).toHaveBeenCalledWith("Failed to read the system's time zones", refusal);
+    expect(zones.lookup("Europe/Kyiv", now)).toBeNull();
+    expect(zones.lookup("Pacific/Fiji", now)).toBeNull();
+    expect(host.requests).toHaveLength(2);
+  });
+
+  it("are waited for a second at most", () => {
+    let now = instant.getTime();
+    const zones = createSystemZones(fakeHost().ask, () => now);
+    expect(zones.lookup("Asia/Almaty", now)).toBeUndefined();
+    now += 1000;
+    expect(zones.lookup("Asia/Almaty", now)).toBeNull();
+  });
+
+  it("hold a row back until they come, then show it without waiting for a tick", async () => {
+    const host = fakeHost();
+    const model = createClockModel(null, createSystemZones(host.ask));
+    model.currentTime.set(instant);
+    model.localTimezone.set("Asia/Almaty");
+    const shown: { time: string; pending?: true }[] = [];
+    const stop = model.localTime.subscribe(({ time, pending }) =>
+      shown.push(pending ? { time, pending } : { time }),
+    );
+    expect(shown.at(-1)?.pending).toBe(true);
+
+    host.requests
+      .find((r) => r.zones.includes("Asia/Almaty"))!
+      .answer({ "Asia/Almaty": interval(18000, "+05") });
+    await settle();
+    expect(shown.at(-1)).toEqual({ time: "02:49:30" });
+    stop();
+  });
+});
