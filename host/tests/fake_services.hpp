@@ -47,12 +47,14 @@ public:
 };
 
 // A zone database of a few zones: Europe/Kyiv (also known as Europe/Kiev) two hours east of
-// UTC until 2027-03-28T01:00Z, Asia/Almaty five hours east for good; records what it reads.
+// UTC until 2027-03-28T01:00Z, Asia/Almaty five hours east for good; records what it reads
+// ("names", then each zone).
 class FakeTimeZones final : public TimeZoneDatabase, public FailureSwitches {
 public:
     std::vector<std::string> read;
 
     Result<std::shared_ptr<const ZoneNames>> names() override {
+        read.emplace_back("names");
         if (auto error = failure("names")) return fail(*error);
         return std::make_shared<const ZoneNames>(
             read_zone_names("Z Europe/Kyiv 2:2:4 -\nZ Asia/Almaty 5:7:48 -\nL Europe/Kyiv Europe/Kiev\n", ""));

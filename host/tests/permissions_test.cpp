@@ -25,6 +25,7 @@ const std::set<std::string> granted_operations{
     "app.shell_version",
     "autostart.is_enabled",     "autostart.enable",         "autostart.disable",
     "opener.open_url",
+    "timezone.list",            "timezone.offsets",
 };
 
 TEST(PermissionSet, GrantsExactlyTheHostsOperationsToTheLocalMainWindow) {

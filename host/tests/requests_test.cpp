@@ -61,7 +61,8 @@ protected:
         return fail(parsed.at("error").get<std::string>());
     }
     bool nothing_carried_out() const {
-        return main_window.calls.empty() && autostart.calls.empty() && launcher.launched.empty();
+        return main_window.calls.empty() && autostart.calls.empty() && launcher.launched.empty() &&
+               host.zones.read.empty();
     }
 };
 
@@ -234,19 +235,25 @@ TEST_F(RequestChannel, ReadsAreAnsweredByTheLabelledWindowForTheirVerb) {
 }
 
 TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
-    const json args{{"label", "main"}, {"value", true}, {"url", "https://example.com/"}};
+    const json args{{"label", "main"},
+                    {"value", true},
+                    {"url", "https://example.com/"},
+                    {"zones", {"Asia/Almaty"}},
+                    {"at", 0}};
     for (const auto& entry : permission_set().entries) {
         std::string cmd(entry.operation);
         SCOPED_TRACE(cmd);
         main_window.calls.clear();
         autostart.calls.clear();
         launcher.launched.clear();
+        host.zones.read.clear();
         main_window.readings[cmd.substr(cmd.find('.') + 1)] = "read";
 
         auto answer = ask(cmd, args);
         ASSERT_TRUE(answer) << answer.error();
         bool reached_something = !main_window.calls.empty() || !autostart.calls.empty() ||
-                                 !launcher.launched.empty() || cmd.starts_with("app.");
+                                 !launcher.launched.empty() || !host.zones.read.empty() ||
+                                 cmd.starts_with("app.");
         EXPECT_TRUE(reached_something);
     }
 }
@@ -346,7 +353,7 @@ TEST_F(RequestChannel, AnswersZoneOffsetsAndReadsOnlyKnownZones) {
           {"until", (1797422400 + interval_horizon_seconds) * 1000}}},
         {"../../etc/passwd", nullptr},
         {"Mars/Base", nullptr}}));
-    EXPECT_EQ(host.zones.read, (std::vector<std::string>{"Europe/Kiev", "Asia/Almaty"}));
+    EXPECT_EQ(host.zones.read, (std::vector<std::string>{"names", "Europe/Kiev", "Asia/Almaty"}));
 }
 
 TEST_F(RequestChannel, RefusesZoneOffsetRequestsOfTheWrongShape) {

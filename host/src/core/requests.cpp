@@ -1,5 +1,6 @@
 #include "core/requests.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -128,12 +129,14 @@ Result<json> zone_offsets(const Request& request) {
         return fail("timezone.offsets: at most " + std::to_string(most_zones_asked) +
                     " zones at a time");
     }
+    if (!std::ranges::all_of(**zones, [](const json& zone) { return zone.is_string(); })) {
+        return fail("timezone.offsets: argument zones must hold only strings");
+    }
     auto names = request.services.zones.names();
     if (!names) return fail(names.error());
     const auto at_seconds = static_cast<std::int64_t>(std::floor(at_ms / 1000));
     json answer = json::object();
     for (const auto& zone : **zones) {
-        if (!zone.is_string()) return fail("timezone.offsets: argument zones must hold only strings");
         const auto& name = zone.get_ref<const std::string&>();
         if (!(*names)->knows(name)) {
             answer[name] = nullptr;
