@@ -185,6 +185,30 @@ describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
     assert.ok((await row(program, 'LOCAL')).time);
   });
 
+  // Hidden in the tray or minimized, nothing is drawn: the clock rests, and shows the present
+  // second as soon as it is back.
+  const away = [
+    ['hidden', () => program.invoke('window.hide', { label: 'main' }), () => program.invoke('window.show', { label: 'main' })],
+    ['minimized', () => program.invoke('window.minimize', { label: 'main' }),
+      () => bed.run('wmctrl', ['-i', '-a', `0x${program.xid.toString(16)}`])],
+  ];
+  for (const [state, leave, comeBack] of away) {
+    test(`${state}, the clock does not tick; back, it shows the present second`, async () => {
+      await leave();
+      await waitUntil(() => program.execute('return document.hidden'), { what: 'the page to be hidden' });
+      const before = (await row(program, 'LOCAL')).time;
+      await sleep(2500);
+      assert.equal((await row(program, 'LOCAL')).time, before, 'no tick while away');
+
+      await comeBack();
+      await waitUntil(async () => !(await program.execute('return document.hidden')), { what: 'the page to be shown' });
+      const local = await row(program, 'LOCAL');
+      const now = Date.now();
+      const recent = [0, 1].map((back) => expectedReading(new Date(now - back * 1000), 'Asia/Tokyo').time);
+      assert.ok(recent.includes(local.time), `shows ${local.time}, the last second was ${recent[0]}`);
+    });
+  }
+
   // minimize and close last: they take the window away from the driver's view
   test('the minimize button iconifies the window', async () => {
     await clickTitleButton(program, 'minimize');

@@ -130,6 +130,63 @@ describe("ticker", () => {
     model.stopTicker();
   });
 
+  /** A page that the test hides and shows. */
+  function fakePage(hidden = false) {
+    const listeners: (() => void)[] = [];
+    return {
+      hidden,
+      addEventListener: (_type: "visibilitychange", listener: () => void) => listeners.push(listener),
+      set(hiddenNow: boolean) {
+        this.hidden = hiddenNow;
+        listeners.forEach((listener) => listener());
+      },
+    };
+  }
+
+  it("rests while the page is hidden and shows the present second at once when it is shown", () => {
+    const page = fakePage();
+    const model = createClockModel(null, null, page);
+    const seen: Date[] = [];
+    const unsubscribe = model.currentTime.subscribe((t) => seen.push(t));
+    model.startTicker();
+    vi.advanceTimersByTime(2000);
+
+    page.set(true);
+    expect(vi.getTimerCount()).toBe(0);
+    const whileShown = seen.length;
+    vi.advanceTimersByTime(60_000);
+    expect(seen).toHaveLength(whileShown);
+
+    vi.advanceTimersByTime(400);
+    page.set(false);
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 62_400));
+    vi.advanceTimersByTime(1000);
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 63_400));
+    expect(vi.getTimerCount()).toBe(1);
+
+    // a page shown twice in a row, or shown after the ticker stopped, starts nothing more
+    page.set(false);
+    expect(vi.getTimerCount()).toBe(1);
+    model.stopTicker();
+    page.set(true);
+    page.set(false);
+    expect(vi.getTimerCount()).toBe(0);
+    unsubscribe();
+  });
+
+  it("started on a hidden page, it sets the time and waits to be shown", () => {
+    const page = fakePage(true);
+    const model = createClockModel(null, null, page);
+    model.startTicker();
+    expect(get(model.currentTime)).toEqual(t0);
+    expect(vi.getTimerCount()).toBe(0);
+    vi.advanceTimersByTime(5000);
+    page.set(false);
+    expect(get(model.currentTime)).toEqual(new Date(t0.getTime() + 5000));
+    expect(vi.getTimerCount()).toBe(1);
+    model.stopTicker();
+  });
+
   it("each tick gives both rows a new reading from the same instant", () => {
     const model = createClockModel(null);
     model.localTimezone.set("UTC");

@@ -11,6 +11,12 @@ export interface ClockReading {
   pending?: true;
 }
 
+/** Whether the page can be seen; a document, or a stand-in in tests. */
+export interface PageVisibility {
+  readonly hidden: boolean;
+  addEventListener(type: "visibilitychange", listener: () => void): void;
+}
+
 /** The part of Web Storage the model needs; tests hand in a plain object. */
 export interface ZoneStorage {
   getItem(key: string): string | null;
@@ -220,9 +226,14 @@ function storedLocalZone(storage: ZoneStorage | null): string | null {
 /**
  * The page's time model. The local zone comes from `storage` (an empty or rejected
  * value counts as absent) and is written back at once and on every change. `zones`, the
- * system's zone database, corrects the engine's where they disagree.
+ * system's zone database, corrects the engine's where they disagree. While `visibility`
+ * says the page is hidden (in the tray, minimized), the ticker rests: nothing is drawn then.
  */
-export function createClockModel(storage: ZoneStorage | null, zones: SystemZones | null = null): ClockModel {
+export function createClockModel(
+  storage: ZoneStorage | null,
+  zones: SystemZones | null = null,
+  visibility: PageVisibility | null = null,
+): ClockModel {
   const currentTime = writable(new Date());
   const localTimezone = writable(storedLocalZone(storage) ?? systemTimezone());
   const workTimezone = writable(defaultWorkTz);
@@ -243,19 +254,42 @@ export function createClockModel(storage: ZoneStorage | null, zones: SystemZones
   const localTime = derived([currentTime, localTimezone, revision], ([t, z]) => readingOf(t, z, zones));
   const workTime = derived([currentTime, workTimezone, revision], ([t, z]) => readingOf(t, z, zones));
 
+  let running = false;
   let timer: ReturnType<typeof setInterval> | null = null;
 
-  function startTicker(): void {
-    if (timer !== null) return;
+  function tick(): void {
     currentTime.set(new Date());
-    timer = setInterval(() => currentTime.set(new Date()), TICK_MS);
+  }
+
+  function resume(): void {
+    tick();
+    timer = setInterval(tick, TICK_MS);
+  }
+
+  function rest(): void {
+    if (timer !== null) clearInterval(timer);
+    timer = null;
+  }
+
+  function startTicker(): void {
+    if (running) return;
+    running = true;
+    if (visibility?.hidden) tick();
+    else resume();
   }
 
   function stopTicker(): void {
-    if (timer === null) return;
-    clearInterval(timer);
-    timer = null;
+    running = false;
+    rest();
   }
+
+  // Shown again: the present second is set before the next frame is drawn, so no stale
+  // second reaches the screen.
+  visibility?.addEventListener("visibilitychange", () => {
+    if (!running) return;
+    if (visibility.hidden) rest();
+    else if (timer === null) resume();
+  });
 
   return { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker };
 }
@@ -269,7 +303,7 @@ function pageStorage(): ZoneStorage | null {
   }
 }
 
-const model = createClockModel(pageStorage(), systemZones);
+const model = createClockModel(pageStorage(), systemZones, globalThis.document ?? null);
 
 export const { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker } =
   model;
