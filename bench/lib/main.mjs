@@ -29,8 +29,11 @@ function setting(name, fallback, { integer = false, min = 0 } = {}) {
 
 function readSettings() {
   const programDir = path.resolve(process.env.TZ_OUT_DIR || path.join(repoDir, 'out'));
-  const all = ['empty', 'naive', 'program'];
-  const chosen = (process.env.BENCH_SUBJECTS || all.join(',')).split(',').map((name) => name.trim()).filter(Boolean);
+  // program-monitor: the program with WebKit's memory-pressure monitor left on; baseline: the
+  // program of another CMake tree (BENCH_BASELINE_DIR), an earlier build to pair with this one
+  const all = ['empty', 'naive', 'program', 'program-monitor', 'baseline'];
+  const byDefault = ['empty', 'naive', 'program'];
+  const chosen = (process.env.BENCH_SUBJECTS || byDefault.join(',')).split(',').map((name) => name.trim()).filter(Boolean);
   const unknown = chosen.filter((name) => !all.includes(name));
   if (unknown.length) throw new Error(`BENCH_SUBJECTS: unknown subject ${unknown.join(', ')} (known: ${all.join(', ')})`);
   return {
@@ -39,6 +42,7 @@ function readSettings() {
     idleSeconds: setting('BENCH_IDLE', 60),
     textPixels: setting('BENCH_TEXT_PIXELS', 100, { integer: true }),
     programDir,
+    baselineDir: process.env.BENCH_BASELINE_DIR ? path.resolve(process.env.BENCH_BASELINE_DIR) : null,
     subjects: all.filter((name) => chosen.includes(name)),
   };
 }
@@ -64,9 +68,14 @@ function describeSubjects(settings) {
       bundle: bundleSize(page('empty')), executable: executableSize(reference) },
     naive: { title: 'naive clock', command: reference, args: [page('naive')], textPixels: settings.textPixels,
       bundle: bundleSize(page('naive')), executable: executableSize(reference) },
-    program: { title: 'tzolvan-clock', command: program, args: [], textPixels: settings.textPixels,
+    program: { title: 'tzolvan-clock', command: program, args: [], textPixels: settings.textPixels, hide: true,
       bundle: bundleSize(programPageDir(settings.programDir)), executable: executableSize(program) },
   };
+  known['program-monitor'] = { ...known.program, title: 'tzolvan-clock, pressure monitor on',
+    env: { WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR: '0' } };
+  const baseline = path.join(settings.baselineDir ?? '(BENCH_BASELINE_DIR not set)', 'tzolvan-clock');
+  known.baseline = { ...known.program, title: 'tzolvan-clock, baseline tree', command: baseline,
+    bundle: settings.baselineDir && bundleSize(programPageDir(settings.baselineDir)), executable: executableSize(baseline) };
   return settings.subjects.map((name) => ({ name, ...known[name] }));
 }
 
@@ -132,7 +141,8 @@ async function runOnce(subject, number, settings) {
   const shots = path.join(outDir, 'shots');
   fs.mkdirSync(shots, { recursive: true });
   const job = {
-    subject: { name: subject.name, command: subject.command, args: subject.args, textPixels: subject.textPixels },
+    subject: { name: subject.name, command: subject.command, args: subject.args, env: subject.env ?? {},
+      textPixels: subject.textPixels, hide: subject.hide ?? false },
     settleSeconds: settings.settleSeconds,
     idleSeconds: settings.idleSeconds,
     probe: path.join(outDir, 'paint-probe'),
@@ -180,7 +190,11 @@ function progressLine(result, settings) {
   const parts = [`mapped ${result.mappedMs?.toFixed(0) ?? '-'} ms`];
   if (result.firstTextMs !== undefined) parts.push(`text ${result.firstTextMs.toFixed(0)} ms`);
   else if (result.probeTimeout) parts.push(`no ${result.probeTimeout} seen`);
-  parts.push(`PSS ${(result.memory.pss / 1048576).toFixed(1)} MiB`, `CPU ${result.idleCpuPercent.toFixed(2)} %`);
+  parts.push(`PSS ${(result.memory.pss / 1048576).toFixed(1)} MiB`, `CPU ${result.idleCpuPercent.toFixed(2)} %`,
+    `${result.idleCpuMsPerSecond.toFixed(2)} ms/s`, `${result.idleWakeupsPerSecond.toFixed(1)} wake-ups/s`);
+  if (result.hiddenCpuMsPerSecond !== undefined) {
+    parts.push(`hidden ${result.hiddenCpuMsPerSecond.toFixed(2)} ms/s, ${result.hiddenWakeupsPerSecond.toFixed(1)} wake-ups/s`);
+  }
   return `${result.subject} run ${result.run}/${settings.runs}: ${parts.join(', ')}`;
 }
 

@@ -3,13 +3,15 @@
 //
 //   node one_run.mjs JOB.json
 //
-// Job: { subject: {name, command, args, textPixels}, settleSeconds, idleSeconds, probe,
-//        screenshot, result }
+// Job: { subject: {name, command, args, env, textPixels, hide}, settleSeconds, idleSeconds,
+//        probe, screenshot, result }
+// A subject with `hide` is measured again with its window hidden: a close request, which the
+// program answers by hiding (as it does for the tray), then the same idle time.
 import fs from 'node:fs';
 
 import { startDesktop } from './bed.mjs';
 import { Child, sleep } from './children.mjs';
-import { cpuSecondsOf, memoryOf, otherWebKitProcesses } from './proc.mjs';
+import { cpuSecondsOf, memoryOf, otherWebKitProcesses, threadActivityOf } from './proc.mjs';
 
 const job = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const { subject } = job;
@@ -36,6 +38,35 @@ async function watchPaint(probe, start) {
   return figures;
 }
 
+// CPU and wake-ups of the tree over `seconds` of doing nothing.
+async function idleFigures(program, seconds) {
+  const start = process.hrtime.bigint();
+  const cpuStart = cpuSecondsOf(program.pid);
+  const threadsStart = threadActivityOf(program.pid);
+  await sleep(seconds * 1000);
+  const cpuEnd = cpuSecondsOf(program.pid);
+  const threadsEnd = threadActivityOf(program.pid);
+  const elapsed = msSince(start) / 1000;
+  return {
+    seconds: elapsed,
+    startCpuSeconds: cpuStart.seconds,
+    cpuPercent: ((cpuEnd.seconds - cpuStart.seconds) / elapsed) * 100,
+    cpuMsPerSecond: (threadsEnd.cpuNs - threadsStart.cpuNs) / 1e6 / elapsed,
+    wakeupsPerSecond: (threadsEnd.switches - threadsStart.switches) / elapsed,
+    threads: threadsEnd.threads,
+  };
+}
+
+async function hideWindow(desktop, xid) {
+  await desktop.x('wmctrl', ['-i', '-c', String(xid)]);
+  for (let i = 0; i < 50; ++i) {
+    const info = await desktop.x('xwininfo', ['-id', String(xid)]);
+    if (info.stdout.includes('IsUnMapped')) return;
+    await sleep(100);
+  }
+  throw new Error('the window did not hide on a close request');
+}
+
 async function measure(desktop) {
   const result = { subject: subject.name };
   const start = process.hrtime.bigint();
@@ -57,15 +88,14 @@ async function measure(desktop) {
     result.memory = memoryOf(program.pid);
     result.otherWebKitProcesses = otherWebKitProcesses(program.pid);
 
-    const idleStart = process.hrtime.bigint();
-    const cpuStart = cpuSecondsOf(program.pid);
-    await sleep(job.idleSeconds * 1000);
-    const cpuEnd = cpuSecondsOf(program.pid);
-    const idleSeconds = msSince(idleStart) / 1000;
+    const idle = await idleFigures(program, job.idleSeconds);
     if (program.exited) throw new Error(`${ended()} while idle`);
-    result.startupCpuSeconds = cpuStart.seconds;
-    result.idleCpuPercent = ((cpuEnd.seconds - cpuStart.seconds) / idleSeconds) * 100;
-    result.idleSeconds = idleSeconds;
+    result.startupCpuSeconds = idle.startCpuSeconds;
+    result.idleCpuPercent = idle.cpuPercent;
+    result.idleCpuMsPerSecond = idle.cpuMsPerSecond;
+    result.idleWakeupsPerSecond = idle.wakeupsPerSecond;
+    result.idleSeconds = idle.seconds;
+    result.threads = idle.threads;
     result.memoryAtEnd = memoryOf(program.pid);
 
     if (result.window && job.screenshot) {
@@ -73,6 +103,15 @@ async function measure(desktop) {
       const shot = await desktop.x('import', ['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`,
         '+repage', job.screenshot]);
       if (shot.ok) result.screenshot = job.screenshot;
+    }
+    if (subject.hide && result.window) {
+      await hideWindow(desktop, result.window.xid);
+      await sleep(2000);  // let the last frame and the page's own reaction pass
+      const hidden = await idleFigures(program, job.idleSeconds);
+      if (program.exited) throw new Error(`${ended()} while hidden`);
+      result.hiddenCpuPercent = hidden.cpuPercent;
+      result.hiddenCpuMsPerSecond = hidden.cpuMsPerSecond;
+      result.hiddenWakeupsPerSecond = hidden.wakeupsPerSecond;
     }
     result.ok = true;
   } catch (error) {

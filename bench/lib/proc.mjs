@@ -108,3 +108,34 @@ export function otherWebKitProcesses(pid) {
   }
   return count;
 }
+
+// Time on the CPU (ns, each thread's schedstat: exact, where utime and stime count 10 ms ticks)
+// and context switches (each thread's voluntary and involuntary ones: how often the tree woke
+// up, which is what a frame costs a laptop's battery), summed over every thread of the tree.
+// A thread that ends between two readings takes its counts with it.
+export function threadActivityOf(pid) {
+  let cpuNs = 0;
+  let switches = 0;
+  let threads = 0;
+  for (const member of processTree(pid)) {
+    let tids;
+    try {
+      tids = fs.readdirSync(`/proc/${member}/task`);
+    } catch {
+      continue;  // ended meanwhile
+    }
+    for (const tid of tids) {
+      try {
+        const schedstat = fs.readFileSync(`/proc/${member}/task/${tid}/schedstat`, 'utf8');
+        const status = fs.readFileSync(`/proc/${member}/task/${tid}/status`, 'utf8');
+        const count = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
+        cpuNs += Number(schedstat.split(' ')[0]);
+        switches += count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches');
+        threads += 1;
+      } catch {
+        // ended meanwhile
+      }
+    }
+  }
+  return { cpuNs, switches, threads };
+}

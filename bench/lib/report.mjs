@@ -19,6 +19,10 @@ export const runFigures = [
   { key: 'rssMiB', label: 'RSS after settle (MiB)', of: (run) => run.memory && mib(run.memory.rss), digits: 1 },
   { key: 'privateDirtyMiB', label: 'private dirty after settle (MiB)', of: (run) => run.memory && mib(run.memory.privateDirty), digits: 1 },
   { key: 'idleCpuPercent', label: 'idle CPU (% of one core)', of: (run) => run.idleCpuPercent, digits: 2 },
+  { key: 'idleCpuMsPerSecond', label: 'idle CPU time, all threads (ms/s)', of: (run) => run.idleCpuMsPerSecond, digits: 2 },
+  { key: 'idleWakeupsPerSecond', label: 'idle wake-ups, all threads (/s)', of: (run) => run.idleWakeupsPerSecond, digits: 1 },
+  { key: 'hiddenCpuMsPerSecond', label: 'hidden: CPU time (ms/s)', of: (run) => run.hiddenCpuMsPerSecond, digits: 2 },
+  { key: 'hiddenWakeupsPerSecond', label: 'hidden: wake-ups (/s)', of: (run) => run.hiddenWakeupsPerSecond, digits: 1 },
   { key: 'startupCpuSeconds', label: 'CPU until settle (s)', of: (run) => run.startupCpuSeconds, digits: 2 },
   { key: 'processes', label: 'processes in the tree', of: (run) => run.memory?.processes.length, digits: 0 },
 ];
