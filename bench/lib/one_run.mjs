@@ -11,7 +11,7 @@ import fs from 'node:fs';
 
 import { startDesktop } from './bed.mjs';
 import { Child, sleep } from './children.mjs';
-import { cpuSecondsOf, memoryOf, otherWebKitProcesses, threadActivityOf } from './proc.mjs';
+import { cpuSecondsOf, memoryOf, otherWebKitProcesses, threadActivityBetween, threadActivityOf } from './proc.mjs';
 
 const job = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const { subject } = job;
@@ -45,15 +45,15 @@ async function idleFigures(program, seconds) {
   const threadsStart = threadActivityOf(program.pid);
   await sleep(seconds * 1000);
   const cpuEnd = cpuSecondsOf(program.pid);
-  const threadsEnd = threadActivityOf(program.pid);
+  const threads = threadActivityBetween(threadsStart, threadActivityOf(program.pid));
   const elapsed = msSince(start) / 1000;
   return {
     seconds: elapsed,
     startCpuSeconds: cpuStart.seconds,
     cpuPercent: ((cpuEnd.seconds - cpuStart.seconds) / elapsed) * 100,
-    cpuMsPerSecond: (threadsEnd.cpuNs - threadsStart.cpuNs) / 1e6 / elapsed,
-    wakeupsPerSecond: (threadsEnd.switches - threadsStart.switches) / elapsed,
-    threads: threadsEnd.threads,
+    cpuMsPerSecond: threads.cpuNs / 1e6 / elapsed,
+    wakeupsPerSecond: threads.switches / elapsed,
+    threads: threads.threads,
   };
 }
 

@@ -110,13 +110,10 @@ export function otherWebKitProcesses(pid) {
 }
 
 // Time on the CPU (ns, each thread's schedstat: exact, where utime and stime count 10 ms ticks)
-// and context switches (each thread's voluntary and involuntary ones: how often the tree woke
-// up, which is what a frame costs a laptop's battery), summed over every thread of the tree.
-// A thread that ends between two readings takes its counts with it.
+// and context switches (voluntary and involuntary: how often a thread woke up, which is what a
+// frame costs a laptop's battery) of every thread of the tree, by "pid/tid".
 export function threadActivityOf(pid) {
-  let cpuNs = 0;
-  let switches = 0;
-  let threads = 0;
+  const threads = new Map();
   for (const member of processTree(pid)) {
     let tids;
     try {
@@ -129,13 +126,27 @@ export function threadActivityOf(pid) {
         const schedstat = fs.readFileSync(`/proc/${member}/task/${tid}/schedstat`, 'utf8');
         const status = fs.readFileSync(`/proc/${member}/task/${tid}/status`, 'utf8');
         const count = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
-        cpuNs += Number(schedstat.split(' ')[0]);
-        switches += count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches');
-        threads += 1;
+        threads.set(`${member}/${tid}`, {
+          cpuNs: Number(schedstat.split(' ')[0]),
+          switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
+        });
       } catch {
         // ended meanwhile
       }
     }
   }
-  return { cpuNs, switches, threads };
+  return threads;
+}
+
+// What the threads did between two readings: a thread that began meanwhile counts from zero;
+// one that ended meanwhile takes its counts with it.
+export function threadActivityBetween(before, after) {
+  let cpuNs = 0;
+  let switches = 0;
+  for (const [thread, end] of after) {
+    const start = before.get(thread) ?? { cpuNs: 0, switches: 0 };
+    cpuNs += end.cpuNs - start.cpuNs;
+    switches += end.switches - start.switches;
+  }
+  return { cpuNs, switches, threads: after.size };
 }
