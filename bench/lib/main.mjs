@@ -29,9 +29,9 @@ function setting(name, fallback, { integer = false, min = 0 } = {}) {
 
 function readSettings() {
   const programDir = path.resolve(process.env.TZ_OUT_DIR || path.join(repoDir, 'out'));
-  // program-monitor: the program with WebKit's memory-pressure monitor left on; baseline: the
-  // program of another CMake tree (BENCH_BASELINE_DIR), an earlier build to pair with this one
-  const all = ['empty', 'naive', 'program', 'program-monitor', 'baseline'];
+  // baseline: the program of another CMake tree (BENCH_BASELINE_DIR), an earlier build to pair
+  // with this one
+  const all = ['empty', 'naive', 'program', 'baseline'];
   const byDefault = ['empty', 'naive', 'program'];
   const chosen = (process.env.BENCH_SUBJECTS || byDefault.join(',')).split(',').map((name) => name.trim()).filter(Boolean);
   const unknown = chosen.filter((name) => !all.includes(name));
@@ -71,8 +71,6 @@ function describeSubjects(settings) {
     program: { title: 'tzolvan-clock', command: program, args: [], textPixels: settings.textPixels, hide: true,
       bundle: bundleSize(programPageDir(settings.programDir)), executable: executableSize(program) },
   };
-  known['program-monitor'] = { ...known.program, title: 'tzolvan-clock, pressure monitor on',
-    env: { WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR: '0' } };
   const baseline = path.join(settings.baselineDir ?? '(BENCH_BASELINE_DIR not set)', 'tzolvan-clock');
   known.baseline = { ...known.program, title: 'tzolvan-clock, baseline tree', command: baseline,
     bundle: settings.baselineDir && bundleSize(programPageDir(settings.baselineDir)), executable: executableSize(baseline) };
@@ -141,8 +139,8 @@ async function runOnce(subject, number, settings) {
   const shots = path.join(outDir, 'shots');
   fs.mkdirSync(shots, { recursive: true });
   const job = {
-    subject: { name: subject.name, command: subject.command, args: subject.args, env: subject.env ?? {},
-      textPixels: subject.textPixels, hide: subject.hide ?? false },
+    subject: { name: subject.name, command: subject.command, args: subject.args, textPixels: subject.textPixels,
+      hide: subject.hide ?? false },
     settleSeconds: settings.settleSeconds,
     idleSeconds: settings.idleSeconds,
     probe: path.join(outDir, 'paint-probe'),

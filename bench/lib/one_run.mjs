@@ -3,7 +3,7 @@
 //
 //   node one_run.mjs JOB.json
 //
-// Job: { subject: {name, command, args, env, textPixels, hide}, settleSeconds, idleSeconds,
+// Job: { subject: {name, command, args, textPixels, hide}, settleSeconds, idleSeconds,
 //        probe, screenshot, result }
 // A subject with `hide` is measured again with its window hidden: a close request, which the
 // program answers by hiding (as it does for the tray), then the same idle time.

@@ -14,16 +14,19 @@ export function row(program, label) {
     for (const row of document.querySelectorAll('.clock-display .clock-row')) {
       if (row.querySelector('.label')?.textContent !== arguments[0]) continue;
       const text = (cls) => row.querySelector('.' + cls)?.textContent ?? null;
-      return { zone: text('tz-name'), time: text('time'), badge: text('tz-badge'), date: text('date') };
+      return { zone: text('tz-name'), time: text('time'), badge: text('tz-badge'), date: text('date'),
+        ...(row.querySelector('.clock-values.pending') ? { pending: true } : {}) };
     }
     return null;
   `, [label]);
 }
 
+// Both rows show a time (not held back while the system's zone data is awaited).
 export async function waitForClock(program) {
   return waitUntil(async () => {
-    const local = await row(program, 'LOCAL');
-    return local && /^\d\d:\d\d:\d\d$/.test(local.time) ? local : null;
+    const [local, working] = [await row(program, 'LOCAL'), await row(program, 'WORKING')];
+    const shown = (reading) => reading && !reading.pending && /^\d\d:\d\d:\d\d$/.test(reading.time);
+    return shown(local) && shown(working) ? local : null;
   }, { timeout: 15000, what: 'the clock rows to show a time' });
 }
 

@@ -101,10 +101,6 @@ Result<> GtkShell::run(const HostSetup& setup) {
         g_unsetenv("WEBKIT_INSPECTOR_SERVER");
         g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
-    // WebKit's memory-pressure monitor wakes the process every 5 s (every second once memory
-    // is short) to read /proc byte by byte: a cost all day to purge caches of one small page.
-    // "0" in the environment keeps it.
-    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", /*overwrite=*/FALSE);
     // Keep-above exists on X11 only: prefer X11 (or XWayland), native Wayland as fallback.
     gdk_set_allowed_backends("x11,wayland");
     g_set_prgname(std::string(setup.context.identity->product_name).c_str());
