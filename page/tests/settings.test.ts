@@ -80,12 +80,23 @@ function storedText(changes: Partial<ClockSettings> = {}, extra = "") {
     autostart: false,
     bgColor: "#0f0f19",
     textColor: "#ffffff",
+    showDifference: false,
+    workHours: false,
+    workStart: "09:00",
+    workEnd: "17:00",
+    workDays: [1, 2, 3, 4, 5],
+    hour12: false,
+    showSeconds: true,
     ...changes,
   };
+  // the eight first fields, then the display options added later, then what else was stored
   return (
     `{"localTz":${JSON.stringify(r.localTz)},"workTz":${JSON.stringify(r.workTz)},` +
     `"bgOpacity":${r.bgOpacity},"textOpacity":${r.textOpacity},"alwaysOnTop":${r.alwaysOnTop},` +
-    `"autostart":${r.autostart},"bgColor":"${r.bgColor}","textColor":"${r.textColor}"${extra}}`
+    `"autostart":${r.autostart},"bgColor":"${r.bgColor}","textColor":"${r.textColor}",` +
+    `"showDifference":${r.showDifference},"workHours":${r.workHours},"workStart":"${r.workStart}",` +
+    `"workEnd":"${r.workEnd}","workDays":${JSON.stringify(r.workDays)},"hour12":${r.hour12},` +
+    `"showSeconds":${r.showSeconds}${extra}}`
   );
 }
 
@@ -128,6 +139,13 @@ describe("loading the stored record", () => {
       autostart: false,
       bgColor: "#0f0f19",
       textColor: "#ffffff",
+      showDifference: false,
+      workHours: false,
+      workStart: "09:00",
+      workEnd: "17:00",
+      workDays: [1, 2, 3, 4, 5],
+      hour12: false,
+      showSeconds: true,
     });
     expect(storage.writes).toEqual([]);
     expect(Object.fromEntries(root.properties)).toEqual({
