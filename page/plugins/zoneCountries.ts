@@ -9,9 +9,9 @@ function rows(file: string): string[][] {
   try {
     text = readFileSync(file, "utf8");
   } catch (error) {
-    throw new Error(
-      `${file} is needed for the zones' countries: install the tzdata package (${String(error)})`,
-    );
+    throw new Error(`${file} is needed for the zones' countries: install the tzdata package`, {
+      cause: error,
+    });
   }
   return text
     .split("\n")
