@@ -99,6 +99,8 @@ describe('looking ahead, display options and the country search', () => {
   });
 
   test('each display option works, is kept across a restart, and turns off again', async () => {
+    // focusing the clock scrolled nothing: the title bar is where it was
+    assert.equal(await program.execute('return document.querySelector(".titlebar").getBoundingClientRect().top'), 0);
     await openSettings(program);
     for (const text of ['Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
       await (await checkbox(program, text)).click();
