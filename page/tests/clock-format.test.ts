@@ -113,3 +113,21 @@ describe("systemTimezone", () => {
     expect(isValidTimezone(zone)).toBe(true);
   });
 });
+
+describe("formatTime in other styles", () => {
+  it.each([
+    [{ hour12: true, seconds: true }, "2026-03-31T16:21:37Z", /^4:21:37[\s\u202f]PM$/],
+    [{ hour12: true, seconds: false }, "2026-03-31T00:05:03Z", /^12:05[\s\u202f]AM$/],
+    [{ hour12: false, seconds: false }, "2026-03-31T00:05:03Z", /^00:05$/],
+  ])("%o at %s", (style, iso, expected) => {
+    expect(formatTime(at(iso), "UTC", null, style)).toMatch(expected);
+  });
+
+  it("a 12-hour time follows the system's offset where it differs from the engine's", () => {
+    // Berlin's engine offset at that instant is +1; a system that says +5 is believed
+    const system = { offset: 5 * 3600, abbreviation: "+05", until: Date.parse("2027-01-01T00:00:00Z") };
+    expect(
+      formatTime(at("2026-12-16T12:00:00Z"), "Europe/Berlin", system, { hour12: true, seconds: false }),
+    ).toMatch(/^5:00[\s\u202f]PM$/);
+  });
+});

@@ -244,3 +244,53 @@ describe("readings", () => {
     expect(get(model.localTime)).toEqual(get(model.workTime));
   });
 });
+
+describe("ticker without seconds", () => {
+  // half past five past nine and three and a half seconds
+  const t0 = new Date("2026-03-31T09:05:03.500Z");
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(t0);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it("ticks once a minute, on the system clock's minute, and every second again when seconds come back", () => {
+    const model = createClockModel(null);
+    model.timeStyle.set({ hour12: false, seconds: false });
+    model.startTicker();
+    expect(get(model.currentTime)).toEqual(t0);
+
+    vi.advanceTimersByTime(56499);
+    expect(get(model.currentTime)).toEqual(t0);
+    vi.advanceTimersByTime(1);
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T09:06:00Z"));
+    vi.advanceTimersByTime(60000);
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T09:07:00Z"));
+    expect(vi.getTimerCount()).toBe(1);
+
+    vi.advanceTimersByTime(2500);
+    model.timeStyle.set({ hour12: false, seconds: true });
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T09:07:02.500Z"));
+    vi.advanceTimersByTime(1000);
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T09:07:03.500Z"));
+    expect(vi.getTimerCount()).toBe(1);
+    model.stopTicker();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("the rows read hours and minutes, on a 12-hour clock too, and both show the shifted instant", () => {
+    const model = createClockModel(null);
+    model.localTimezone.set("UTC");
+    model.workTimezone.set("Asia/Kathmandu");
+    model.currentTime.set(new Date("2026-03-31T16:21:37Z"));
+    model.timeStyle.set({ hour12: false, seconds: false });
+    expect([get(model.localTime).time, get(model.workTime).time]).toEqual(["16:21", "22:06"]);
+    model.timeStyle.set({ hour12: true, seconds: true });
+    expect(get(model.localTime).time).toMatch(/^4:21:37[\s\u202f]PM$/);
+    model.timeShift.set(8 * 60 * 60 * 1000);
+    expect(get(model.localTime).time).toMatch(/^12:21:37[\s\u202f]AM$/);
+    expect(get(model.localTime).date).toBe("Wed, Apr 1");
+    expect(get(model.workTime).time).toMatch(/^6:06:37[\s\u202f]AM$/);
+  });
+});

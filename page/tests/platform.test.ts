@@ -38,6 +38,13 @@ describe("the start-at-login text", () => {
       (span) => span.textContent,
     );
     unmount(view);
-    expect(labels).toEqual(["Always on Top", text]);
+    expect(labels).toEqual([
+      "Always on Top",
+      text,
+      "Show time difference",
+      "Working hours",
+      "12-hour clock",
+      "Show seconds",
+    ]);
   });
 });

@@ -53,6 +53,8 @@ const all = <T extends Element = HTMLElement>(selector: string) => [
 ];
 const titles = () => all(".setting > .label").map((label) => label.textContent);
 const checkboxes = () => all<HTMLInputElement>(".checkbox input");
+// the display options that follow the two first checkboxes, as a record without them reads
+const displayDefaults = [false, false, false, true];
 const stored = () => JSON.parse(localStorage.getItem(settingsKey)!);
 const alwaysOnTopRequests = () =>
   requests.filter((r) => r.cmd === "window.set_always_on_top").map((r) => r.args);
@@ -90,13 +92,13 @@ describe("SettingsPanel", () => {
       "#336699",
       "#ffffff",
     ]);
-    expect(checkboxes().map((box) => box.checked)).toEqual([false, false]);
+    expect(checkboxes().map((box) => box.checked)).toEqual([false, false, ...displayDefaults]);
     expect(alwaysOnTopRequests()).toEqual([]);
 
     autostartAnswer.resolve(true);
     await settle();
 
-    expect(checkboxes().map((box) => box.checked)).toEqual([false, true]);
+    expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
     expect(alwaysOnTopRequests()).toEqual([{ label: "main", value: false }]);
     expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1.5");
     expect(localStorage.getItem(settingsKey)).toContain('"bgOpacity":150');
@@ -137,7 +139,7 @@ describe("SettingsPanel", () => {
     click(".control-btn.settings");
     expect(titles()[3]).toBe("Background Opacity: 40%");
     expect(all<HTMLInputElement>(".color-picker")[1].value).toBe("#ffcc00");
-    expect(checkboxes().map((box) => box.checked)).toEqual([false, true]);
+    expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
   });
 });
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { get } from "svelte/store";
-import { defaultWorkTz, localTimezone, systemTimezone, workTimezone } from "../src/lib/clock";
+import { defaultWorkTz, localTimezone, systemTimezone, timeStyle, workTimezone } from "../src/lib/clock";
+import { displayOptions } from "../src/lib/displayOptions";
 import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings";
 
 // The key under which earlier runs stored the settings: it must not change.
@@ -80,12 +81,23 @@ function storedText(changes: Partial<ClockSettings> = {}, extra = "") {
     autostart: false,
     bgColor: "#0f0f19",
     textColor: "#ffffff",
+    showDifference: false,
+    workHours: false,
+    workStart: "09:00",
+    workEnd: "17:00",
+    workDays: [1, 2, 3, 4, 5],
+    hour12: false,
+    showSeconds: true,
     ...changes,
   };
+  // the eight first fields, then the display options added later, then what else was stored
   return (
     `{"localTz":${JSON.stringify(r.localTz)},"workTz":${JSON.stringify(r.workTz)},` +
     `"bgOpacity":${r.bgOpacity},"textOpacity":${r.textOpacity},"alwaysOnTop":${r.alwaysOnTop},` +
-    `"autostart":${r.autostart},"bgColor":"${r.bgColor}","textColor":"${r.textColor}"${extra}}`
+    `"autostart":${r.autostart},"bgColor":"${r.bgColor}","textColor":"${r.textColor}",` +
+    `"showDifference":${r.showDifference},"workHours":${r.workHours},"workStart":"${r.workStart}",` +
+    `"workEnd":"${r.workEnd}","workDays":${JSON.stringify(r.workDays)},"hour12":${r.hour12},` +
+    `"showSeconds":${r.showSeconds}${extra}}`
   );
 }
 
@@ -128,6 +140,13 @@ describe("loading the stored record", () => {
       autostart: false,
       bgColor: "#0f0f19",
       textColor: "#ffffff",
+      showDifference: false,
+      workHours: false,
+      workStart: "09:00",
+      workEnd: "17:00",
+      workDays: [1, 2, 3, 4, 5],
+      hour12: false,
+      showSeconds: true,
     });
     expect(storage.writes).toEqual([]);
     expect(Object.fromEntries(root.properties)).toEqual({
@@ -393,5 +412,72 @@ describe("changes", () => {
 
     expect(seen[0]).toEqual([85, false]);
     expect(seen.at(-1)).toEqual([50, true]);
+  });
+});
+
+describe("display options", () => {
+  const eight =
+    '{"localTz":"UTC","workTz":"Asia/Tokyo","bgOpacity":85,"textOpacity":100,' +
+    '"alwaysOnTop":true,"autostart":false,"bgColor":"#0f0f19","textColor":"#ffffff"}';
+
+  it("a record of the eight first fields reads as the widget always was: seconds, nothing else", async () => {
+    const { logic } = setup(eight);
+    await logic.loadSettings();
+    expect(get(timeStyle)).toEqual({ hour12: false, seconds: true });
+    expect(get(displayOptions)).toEqual({ difference: false, workHours: null });
+  });
+
+  it("a damaged option falls back to its default, alone", async () => {
+    const damaged = eight.replace(
+      "}",
+      ',"showDifference":"yes","workHours":true,"workStart":"25:00","workEnd":"18:30",' +
+        '"workDays":[1,1,9],"hour12":true,"showSeconds":0}',
+    );
+    const { logic, record } = setup(damaged);
+    await logic.loadSettings();
+    expect(record()).toMatchObject({
+      showDifference: false,
+      workHours: true,
+      workStart: "09:00",
+      workEnd: "18:30",
+      workDays: [1, 2, 3, 4, 5],
+      hour12: true,
+      showSeconds: true,
+    });
+    expect(get(displayOptions)).toEqual({
+      difference: false,
+      workHours: { start: "09:00", end: "18:30", days: [1, 2, 3, 4, 5] },
+    });
+  });
+
+  it("each control changes its field, stores it and shows it", async () => {
+    const { logic, storage } = setup(eight);
+    await logic.loadSettings();
+    logic.handleOptionChange("showDifference", checkedEvent(true));
+    logic.handleOptionChange("hour12", checkedEvent(true));
+    logic.handleOptionChange("showSeconds", checkedEvent(false));
+    expect(get(timeStyle)).toEqual({ hour12: true, seconds: false });
+    logic.handleOptionChange("workHours", checkedEvent(true));
+    logic.handleWorkTimeChange("workStart", valueEvent("22:00"));
+    logic.handleWorkTimeChange("workEnd", valueEvent("06:00"));
+    // a cleared time input changes nothing
+    logic.handleWorkTimeChange("workEnd", valueEvent(""));
+    logic.handleWorkDayToggle(5);
+    logic.handleWorkDayToggle(0);
+    expect(get(displayOptions)).toEqual({
+      difference: true,
+      workHours: { start: "22:00", end: "06:00", days: [0, 1, 2, 3, 4] },
+    });
+    const stored = JSON.parse(storage.writes.at(-1)!);
+    expect(Object.keys(stored).slice(8)).toEqual([
+      "showDifference",
+      "workHours",
+      "workStart",
+      "workEnd",
+      "workDays",
+      "hour12",
+      "showSeconds",
+    ]);
+    expect(stored).toMatchObject({ workStart: "22:00", workEnd: "06:00", workDays: [0, 1, 2, 3, 4] });
   });
 });

@@ -88,3 +88,30 @@ describe("filterZones with former names", () => {
     expect(find(query)).toEqual(expected);
   });
 });
+
+describe("filterZones with countries", () => {
+  const countries: Record<string, string> = {
+    "Asia/Kolkata": "India",
+    "Asia/Tokyo": "Japan",
+    "Europe/Berlin": "Germany",
+    "Europe/Busingen": "Germany",
+  };
+  const find = (query: string) =>
+    filterZones(
+      ["Asia/Kolkata", "Asia/Tokyo", "Europe/Berlin", "Europe/Busingen", "UTC"],
+      query,
+      () => "GMT",
+      () => [],
+      (zone) => countries[zone],
+    );
+
+  it.each<[string, string[]]>([
+    ["india", ["Asia/Kolkata"]],
+    ["JAPAN", ["Asia/Tokyo"]],
+    ["germany", ["Europe/Berlin", "Europe/Busingen"]],
+    ["berlin", ["Europe/Berlin"]],
+    ["narnia", []],
+  ])("%s finds %j", (query, expected) => {
+    expect(find(query)).toEqual(expected);
+  });
+});

@@ -35,14 +35,19 @@ function press(selector: string, key: string) {
   flushSync();
 }
 
+// The table of zones and countries as the page build makes it.
+const countriesFile = vi.fn(async () => new Response("Asia/Kolkata\tIndia\nAsia/Tokyo\tJapan"));
+
 beforeEach(() => {
   vi.useFakeTimers();
+  vi.stubGlobal("fetch", countriesFile);
 });
 
 afterEach(() => {
   if (picker) unmount(picker);
   picker = null;
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 describe("TimezoneSelect", () => {
@@ -96,5 +101,15 @@ describe("TimezoneSelect", () => {
     expect(shownZone()).toBe("America/Chicago");
 
     expect(q(".selected .tz-abbr")!.textContent).toMatch(/^\((CST|CDT)\)$/);
+  });
+
+  it("finds a zone by its country once the table has come, and shows the country beside it", async () => {
+    show();
+    click(".selected");
+    await vi.waitFor(() => expect(q(".option .tz-country")).not.toBeNull());
+    type("japan");
+    expect(optionNames()).toEqual(["Asia/Tokyo"]);
+    expect(q(".option .tz-country")!.textContent).toBe("Japan");
+    expect(countriesFile).toHaveBeenCalledWith("/_app/zone-countries.txt");
   });
 });

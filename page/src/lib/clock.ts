@@ -25,8 +25,13 @@ export interface ZoneStorage {
 
 export interface ClockModel {
   currentTime: Writable<Date>;
+  /** Milliseconds the rows show ahead of now (behind when negative); 0 unless scrubbed. */
+  timeShift: Writable<number>;
+  /** The instant both rows show: the current time plus the shift. */
+  shownTime: Readable<Date>;
   localTimezone: Writable<string>;
   workTimezone: Writable<string>;
+  timeStyle: Writable<TimeStyle>;
   localTime: Readable<ClockReading>;
   workTime: Readable<ClockReading>;
   startTicker(): void;
@@ -36,6 +41,7 @@ export interface ClockModel {
 export const defaultWorkTz = "Europe/Berlin";
 export const LOCAL_TZ_KEY = "tzolvan-clock-local-tz";
 const TICK_MS = 1000;
+const MINUTE_MS = 60 * 1000;
 
 // Offered when the platform cannot list its zones.
 const FALLBACK_ZONES = [
@@ -65,12 +71,26 @@ export function isValidTimezone(zone: string): boolean {
   }
 }
 
-type FormatKind = "time" | "date" | "name" | "wallClock";
+/** How the rows write a time: the default is 16:21:37. */
+export interface TimeStyle {
+  /** 4:21:37 PM, as the platform's en-US 12-hour clock writes it */
+  hour12: boolean;
+  seconds: boolean;
+}
+
+export const defaultTimeStyle: TimeStyle = { hour12: false, seconds: true };
+
+type TextKind = "time" | "minutes" | "time12" | "minutes12" | "date" | "longDate";
+type FormatKind = TextKind | "name" | "wallClock";
 
 const FORMAT_OPTIONS: Record<FormatKind, Intl.DateTimeFormatOptions> = {
   // h23, not hour12: false, so the hour after midnight reads 00 rather than 24.
   time: { hour: "2-digit", minute: "2-digit", second: "2-digit", hourCycle: "h23" },
+  minutes: { hour: "2-digit", minute: "2-digit", hourCycle: "h23" },
+  time12: { hour: "numeric", minute: "2-digit", second: "2-digit", hour12: true },
+  minutes12: { hour: "numeric", minute: "2-digit", hour12: true },
   date: { weekday: "short", month: "short", day: "numeric" },
+  longDate: { weekday: "long", month: "long", day: "numeric" },
   name: { timeZoneName: "short" },
   // the engine's offset for a zone, read back from its wall clock
   wallClock: {
@@ -129,17 +149,52 @@ function correctedWallClock(instant: Date, zone: string, system?: ZoneInterval |
   return new Date(instant.getTime() + system.offset * 1000);
 }
 
-function format(kind: "time" | "date", instant: Date, zone: string, system?: ZoneInterval | null): string {
+function format(kind: TextKind, instant: Date, zone: string, system?: ZoneInterval | null): string {
   const wallClock = correctedWallClock(instant, zone, system);
   return wallClock ? formatterFor(kind, "UTC").format(wallClock) : formatterFor(kind, zone).format(instant);
 }
 
+function timeKind({ hour12, seconds }: TimeStyle): TextKind {
+  if (hour12) return seconds ? "time12" : "minutes12";
+  return seconds ? "time" : "minutes";
+}
+
 /**
- * Hours, minutes and seconds on a 24-hour clock, e.g. 09:05:03; in UTC for a rejected zone.
- * `system`, the system's data for the zone at that instant, overrules the engine's.
+ * Hours, minutes and seconds on a 24-hour clock, e.g. 09:05:03, or as `style` says (4:21 PM);
+ * in UTC for a rejected zone. `system`, the system's data for the zone at that instant,
+ * overrules the engine's.
  */
-export function formatTime(instant: Date, zone: string, system?: ZoneInterval | null): string {
-  return format("time", instant, zone, system);
+export function formatTime(
+  instant: Date,
+  zone: string,
+  system?: ZoneInterval | null,
+  style: TimeStyle = defaultTimeStyle,
+): string {
+  return format(timeKind(style), instant, zone, system);
+}
+
+/** Hours and minutes as `style` writes them, seconds or not: what a sentence about the row says. */
+export function formatMinutes(
+  instant: Date,
+  zone: string,
+  system: ZoneInterval | null | undefined,
+  style: TimeStyle,
+): string {
+  return format(style.hour12 ? "minutes12" : "minutes", instant, zone, system);
+}
+
+/** Weekday, month and day in full, e.g. Wednesday, December 16. */
+export function formatLongDate(instant: Date, zone: string, system?: ZoneInterval | null): string {
+  return format("longDate", instant, zone, system);
+}
+
+/**
+ * Seconds east of UTC in the zone at that instant: the system's offset where it has one,
+ * else the engine's (0 for a zone the engine rejects, which is shown in UTC).
+ */
+export function zoneOffset(instant: Date, zone: string, zones: SystemZones | null = null): number {
+  const system = zones?.lookup(zone, instant.getTime());
+  return system ? system.offset : (engineOffset(instant, zone) ?? 0);
 }
 
 /** Short weekday, month and day, e.g. Tue, Mar 31; in UTC for a rejected zone. */
@@ -200,10 +255,15 @@ export function systemTimezone(): string {
 }
 
 /** What a row shows for the zone at that instant, as the system's zone data has it. */
-export function readingOf(instant: Date, zone: string, zones: SystemZones | null = null): ClockReading {
+export function readingOf(
+  instant: Date,
+  zone: string,
+  zones: SystemZones | null = null,
+  style: TimeStyle = defaultTimeStyle,
+): ClockReading {
   const system = zones ? zones.lookup(zone, instant.getTime()) : null;
   const reading: ClockReading = {
-    time: formatTime(instant, zone, system),
+    time: formatTime(instant, zone, system, style),
     date: formatDate(instant, zone, system),
     abbreviation: timezoneAbbreviation(instant, zone, system),
     timezone: zone,
@@ -249,25 +309,51 @@ export function createClockModel(
     });
   }
 
+  const timeShift = writable(0);
+  const shownTime = derived([currentTime, timeShift], ([now, shift]) =>
+    shift === 0 ? now : new Date(now.getTime() + shift),
+  );
+  const timeStyle = writable(defaultTimeStyle);
+
   // An answer from the system's database draws the rows again, without waiting for a tick.
   const revision = zones?.revision ?? writable(0);
-  const localTime = derived([currentTime, localTimezone, revision], ([t, z]) => readingOf(t, z, zones));
-  const workTime = derived([currentTime, workTimezone, revision], ([t, z]) => readingOf(t, z, zones));
+  const readingStore = (zone: Readable<string>) =>
+    derived([shownTime, zone, timeStyle, revision], ([t, z, style]) => readingOf(t, z, zones, style));
+  const localTime = readingStore(localTimezone);
+  const workTime = readingStore(workTimezone);
 
+  // With seconds shown the clock ticks every second, at whatever phase it started. Without,
+  // it ticks once a minute, on the system clock's minute, so a new minute never shows late.
+  // While the page is hidden (in the tray, minimized) it rests: nothing is drawn then.
   let running = false;
-  let timer: ReturnType<typeof setInterval> | null = null;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  let everySecond = defaultTimeStyle.seconds;
+  const tick = () => currentTime.set(new Date());
 
-  function tick(): void {
-    currentTime.set(new Date());
+  function onNextMinute(): void {
+    const minute = Math.floor(Date.now() / MINUTE_MS) * MINUTE_MS + MINUTE_MS;
+    const wait = () => {
+      // a timer may fire a hair early: wait out the rest rather than show the old minute
+      if (Date.now() < minute) {
+        timer = setTimeout(wait, minute - Date.now());
+        return;
+      }
+      tick();
+      onNextMinute();
+    };
+    timer = setTimeout(wait, minute - Date.now());
   }
 
   function resume(): void {
     tick();
-    timer = setInterval(tick, TICK_MS);
+    if (everySecond) timer = setInterval(tick, TICK_MS);
+    else onNextMinute();
   }
 
   function rest(): void {
-    if (timer !== null) clearInterval(timer);
+    if (timer === null) return;
+    clearTimeout(timer);
+    clearInterval(timer);
     timer = null;
   }
 
@@ -283,15 +369,35 @@ export function createClockModel(
     rest();
   }
 
-  // Shown again: the present second is set before the next frame is drawn, so no stale
-  // second reaches the screen.
+  // Shown again: the present time is set before the next frame is drawn, so no stale second
+  // reaches the screen.
   visibility?.addEventListener("visibilitychange", () => {
     if (!running) return;
     if (visibility.hidden) rest();
     else if (timer === null) resume();
   });
 
-  return { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker };
+  timeStyle.subscribe(({ seconds }) => {
+    if (seconds === everySecond) return;
+    everySecond = seconds;
+    if (timer === null) return;
+    // the shown time may be up to a minute old: bring it up to date with the new pace
+    rest();
+    resume();
+  });
+
+  return {
+    currentTime,
+    timeShift,
+    shownTime,
+    localTimezone,
+    workTimezone,
+    timeStyle,
+    localTime,
+    workTime,
+    startTicker,
+    stopTicker,
+  };
 }
 
 function pageStorage(): ZoneStorage | null {
@@ -305,5 +411,15 @@ function pageStorage(): ZoneStorage | null {
 
 const model = createClockModel(pageStorage(), systemZones, globalThis.document ?? null);
 
-export const { currentTime, localTimezone, workTimezone, localTime, workTime, startTicker, stopTicker } =
-  model;
+export const {
+  currentTime,
+  timeShift,
+  shownTime,
+  localTimezone,
+  workTimezone,
+  timeStyle,
+  localTime,
+  workTime,
+  startTicker,
+  stopTicker,
+} = model;

@@ -2,7 +2,17 @@
 // properties on the document root and as the window's always-on-top state.
 // Storage, host and root element are handed in, so the logic runs without a DOM or a host.
 import { writable, type Readable } from "svelte/store";
-import { defaultWorkTz, isValidTimezone, localTimezone, systemTimezone, workTimezone } from "./clock";
+import {
+  defaultWorkTz,
+  isValidTimezone,
+  localTimezone,
+  systemTimezone,
+  timeStyle,
+  workTimezone,
+  type TimeStyle,
+} from "./clock";
+import { displayOptions, type DisplayOptions } from "./displayOptions";
+import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
 
 export const settingsKey = "tzolvan-clock-settings";
 
@@ -15,7 +25,17 @@ export interface ClockSettings {
   autostart: boolean;
   bgColor: string;
   textColor: string;
-  /** Properties the stored record had beyond the eight fields; kept and written back. */
+  // Later fields: a record stored before them reads as the widget was then.
+  showDifference: boolean;
+  workHours: boolean;
+  /** "HH:MM", on the working zone's clocks */
+  workStart: string;
+  workEnd: string;
+  /** 0 Sunday ... 6 Saturday */
+  workDays: number[];
+  hour12: boolean;
+  showSeconds: boolean;
+  /** Properties the stored record had beyond the known fields; kept and written back. */
   [extra: string]: unknown;
 }
 
@@ -61,7 +81,15 @@ export interface Settings {
   handleTextOpacityInput(event: Event): void;
   handleAlwaysOnTopChange(event: Event): void;
   handleAutostartChange(event: Event): Promise<void>;
+  /** A checkbox of a display option. */
+  handleOptionChange(field: OptionField, event: Event): void;
+  /** A time input of the working hours; a cleared or partial time changes nothing. */
+  handleWorkTimeChange(field: "workStart" | "workEnd", event: Event): void;
+  /** Turns a working day (0 Sunday ... 6 Saturday) on or off. */
+  handleWorkDayToggle(day: number): void;
 }
+
+export type OptionField = "showDifference" | "workHours" | "hour12" | "showSeconds";
 
 /**
  * The web view's local storage. Where the page has none (storage refused), a stand-in that
@@ -97,6 +125,13 @@ export function createDefaultSettings(): ClockSettings {
     autostart: false,
     bgColor: "#0f0f19",
     textColor: "#ffffff",
+    showDifference: false,
+    workHours: false,
+    workStart: defaultWorkHours.start,
+    workEnd: defaultWorkHours.end,
+    workDays: [...defaultWorkHours.days],
+    hour12: false,
+    showSeconds: true,
   };
 }
 
@@ -117,6 +152,13 @@ const fieldFits: Record<string, (value: unknown) => boolean> = {
   autostart: isBoolean,
   bgColor: isColor,
   textColor: isColor,
+  showDifference: isBoolean,
+  workHours: isBoolean,
+  workStart: (value) => minutesOfDay(value) !== null,
+  workEnd: (value) => minutesOfDay(value) !== null,
+  workDays: isWorkDays,
+  hour12: isBoolean,
+  showSeconds: isBoolean,
 };
 
 /**
@@ -135,6 +177,14 @@ function parseStored(text: string, defaults: ClockSettings): ClockSettings {
   return record;
 }
 
+// Stores take a new object as a change: hand them one only when something in it changed.
+function setIfChanged<T>(store: { set(value: T): void }, last: { value?: string }, value: T): void {
+  const text = JSON.stringify(value);
+  if (text === last.value) return;
+  last.value = text;
+  store.set(value);
+}
+
 function inputOf(event: Event): HTMLInputElement {
   return event.currentTarget as HTMLInputElement;
 }
@@ -146,12 +196,21 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
   const published = writable<ClockSettings>({ ...record });
 
   const publish = () => published.set({ ...record });
+  const shownStyle = {};
+  const shownOptions = {};
 
   function applySettings() {
     root.style.setProperty("--bg-opacity", String(record.bgOpacity / 100));
     root.style.setProperty("--text-opacity", String(record.textOpacity / 100));
     root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
     root.style.setProperty("--text-color", record.textColor);
+    setIfChanged<TimeStyle>(timeStyle, shownStyle, { hour12: record.hour12, seconds: record.showSeconds });
+    setIfChanged<DisplayOptions>(displayOptions, shownOptions, {
+      difference: record.showDifference,
+      workHours: record.workHours
+        ? { start: record.workStart, end: record.workEnd, days: [...record.workDays] }
+        : null,
+    });
     if (windowHandle) {
       // Sent at every apply: the tray may have changed the window behind the page's back.
       try {
@@ -245,6 +304,23 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
       } catch (error) {
         console.error("Failed to update autostart", error);
       }
+      saveSettings();
+    },
+    handleOptionChange(field, event) {
+      setField(field, inputOf(event).checked);
+      saveSettings();
+    },
+    handleWorkTimeChange(field, event) {
+      const value = inputOf(event).value;
+      if (minutesOfDay(value) === null) return;
+      setField(field, value);
+      saveSettings();
+    },
+    handleWorkDayToggle(day) {
+      const days = record.workDays.includes(day)
+        ? record.workDays.filter((other) => other !== day)
+        : [...record.workDays, day].sort((a, b) => a - b);
+      setField("workDays", days);
       saveSettings();
     },
   };

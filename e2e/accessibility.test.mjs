@@ -1,0 +1,79 @@
+// The widget as an assistive technology meets it, through the real accessibility tree (AT-SPI):
+// each clock row is one sentence that changes once a minute, never a text that ticks; every
+// control has a name; looking ahead is announced.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { openSettings, waitForClock } from './lib/clock_page.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
+import { key } from './lib/x11.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// Without it, GTK and WebKit do not join the accessibility bus.
+const withBridge = { NO_AT_BRIDGE: '0' };
+
+describe('the accessibility tree', () => {
+  let bed;
+  let program;
+  const tree = async () => JSON.parse((await bed.run('/usr/bin/python3', [path.join(here, 'a11y', 'tree.py'), 'tzolvan-clock'],
+    { env: withBridge, timeout: 30000 })).stdout);
+  const named = (nodes, pattern) => nodes.filter((node) => pattern.test(node.name ?? ''));
+
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    assert.ok(fs.existsSync('/usr/libexec/at-spi-bus-launcher'), 'at-spi2-core is not installed');
+    bed = await startBed();
+    // the bed's bus activates nothing: start the accessibility bus by hand, as a session would
+    bed.spawn('at-spi-bus-launcher', '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { env: withBridge });
+    await sleep(500);
+    program = await startDriven(bed, { env: { ...withBridge, TZ: 'Europe/London' } });
+    await waitForClock(program);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('each row is one sentence without seconds, and the title bar buttons have names', async () => {
+    const nodes = await waitUntil(async () => {
+      const found = await tree();
+      return named(found, /^Working, /).length ? found : null;
+    }, { timeout: 20000, interval: 1000, what: 'the rows in the accessibility tree' });
+    const [local] = named(nodes, /^Local, /);
+    const [work] = named(nodes, /^Working, /);
+    assert.match(local.name, /^Local, Europe\/London, \d\d:\d\d, [A-Z][a-z]+day, [A-Z][a-z]+ \d{1,2}$/);
+    assert.match(work.name, /^Working, Europe\/Berlin, \d\d:\d\d, [A-Z][a-z]+day, [A-Z][a-z]+ \d{1,2}, one hour ahead$/);
+    // no object is named by the ticking seconds (WebKit still puts the visible texts into the
+    // flattened text of the container, which a reader reading the whole window goes through)
+    assert.deepEqual(nodes.filter((node) => /\d\d:\d\d:\d\d/.test(node.name ?? '')), []);
+    for (const button of ['Settings', 'Minimize', 'Close']) {
+      assert.ok(nodes.some((node) => node.role === 'push button' && node.name === button), button);
+    }
+    assert.ok(nodes.some((node) => node.name === 'Clock'), 'the focusable clock');
+  });
+
+  test('looking ahead is announced, and the chip says how to come back', async () => {
+    await program.execute('document.querySelector(".clock-display").focus()');
+    await key(bed, 'Up');
+    await sleep(500);
+    const nodes = await tree();
+    assert.ok(nodes.some((node) => node.role === 'push button' && node.name === 'Showing 15 minutes ahead, back to now'),
+      'the chip');
+    assert.ok(nodes.some((node) => (node.text ?? node.name ?? '').includes('Showing 15 minutes ahead')), 'the status line');
+    await key(bed, 'Escape');
+  });
+
+  test('the settings are named controls', async () => {
+    await openSettings(program);
+    await sleep(500);
+    const nodes = await tree();
+    for (const box of ['Always on Top', 'Start at login', 'Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
+      assert.ok(nodes.some((node) => node.role === 'check box' && node.name === box), box);
+    }
+  });
+});

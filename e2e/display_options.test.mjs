@@ -1,0 +1,171 @@
+// The clock's extras in the real program: looking ahead with the wheel and the keys, the
+// display options of the settings panel (kept across a restart), the picker's country search.
+// What the rows show is compared with `date`, the system's zone database.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { checkbox, openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
+import { keepScreenshot, key, pointerTo } from './lib/x11.mjs';
+
+const LOCAL = 'Europe/London';
+const WORK = 'Asia/Kathmandu';
+
+// What date prints for the zone at now + shift (seconds), for the last few seconds.
+function dateSays(zone, shiftSeconds, format) {
+  const now = Math.floor(Date.now() / 1000) + shiftSeconds;
+  return [0, 1, 2, 3].map((back) => execFileSync('date', ['-d', `@${now - back}`, format],
+    { env: { TZ: zone, LC_ALL: 'C' }, encoding: 'utf8' }).trim());
+}
+
+async function assertShows(program, shiftSeconds) {
+  for (const [label, zone] of [['LOCAL', LOCAL], ['WORKING', WORK]]) {
+    const shown = await row(program, label);
+    assert.ok(dateSays(zone, shiftSeconds, '+%H:%M:%S').includes(shown.time),
+      `${label} shows ${shown.time}, date says ${dateSays(zone, shiftSeconds, '+%H:%M:%S')[0]} at ${shiftSeconds} s`);
+  }
+}
+
+const chip = (program) => program.textOf('.clock-display .time-shift');
+
+// Wheel notches over the clock: button 4 turns the wheel away from the user, 5 toward.
+async function turnWheel(program, button, notches) {
+  const point = await program.screenPoint('.clock-display', 0.5, 0.45);
+  await pointerTo(program.bed, point.x, point.y);
+  await program.bed.run('xdotool', ['click', '--repeat', String(notches), '--delay', '60', String(button)]);
+  await sleep(200);
+}
+
+describe('looking ahead, display options and the country search', () => {
+  let bed;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    program = await startDriven(bed, { env: { TZ: LOCAL } });
+    await waitForClock(program);
+    await openSettings(program);
+    await pickZone(program, 'Working Timezone', 'kathmandu', WORK);
+    await program.execute('document.querySelector(".back-btn").click()');
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('nothing changes until the wheel or a key is used: no chip, no extras', async () => {
+    assert.equal(await chip(program), null);
+    for (const selector of ['.zone-offset', '.work-hours']) {
+      assert.equal(await program.execute('return document.querySelector(arguments[0])', [selector]), null, selector);
+    }
+    await assertShows(program, 0);
+  });
+
+  test('the wheel and the keys shift both rows, and Escape, the chip and half a minute bring them back', async () => {
+    await turnWheel(program, 4, 3);
+    assert.equal(await chip(program), '+0:45');
+    await assertShows(program, 45 * 60);
+    await keepScreenshot(bed, 'display-scrubbed');
+    await turnWheel(program, 5, 4);
+    assert.equal(await chip(program), '\u22120:15');
+    await assertShows(program, -15 * 60);
+
+    await program.execute('document.querySelector(".clock-display").focus()');
+    await key(bed, 'Page_Up');
+    await key(bed, 'Up');
+    await sleep(200);
+    assert.equal(await chip(program), '+1:00');
+    await assertShows(program, 3600);
+    await key(bed, 'Escape');
+    await sleep(200);
+    assert.equal(await chip(program), null);
+    await assertShows(program, 0);
+
+    await key(bed, 'Page_Down');
+    await sleep(200);
+    await program.execute('document.querySelector(".clock-display .time-shift").click()');
+    assert.equal(await chip(program), null);
+
+    await key(bed, 'Down');
+    await sleep(200);
+    assert.equal(await chip(program), '\u22120:15');
+    await waitUntil(async () => (await chip(program)) === null,
+      { timeout: 40000, interval: 1000, what: 'the rows to come back to now by themselves' });
+    await assertShows(program, 0);
+  });
+
+  test('each display option works, is kept across a restart, and turns off again', async () => {
+    // focusing the clock scrolled nothing: the title bar is where it was
+    assert.equal(await program.execute('return document.querySelector(".titlebar").getBoundingClientRect().top'), 0);
+    await openSettings(program);
+    for (const text of ['Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
+      await (await checkbox(program, text)).click();
+    }
+    await program.execute('document.querySelector(".back-btn").click()');
+    await sleep(300);
+
+    const check = async () => {
+      const minutesEast = (zone) => {
+        const [, sign, hours, minutes] = dateSays(zone, 0, '+%z')[0].match(/([+-])(\d\d)(\d\d)/);
+        return (sign === '-' ? -1 : 1) * (Number(hours) * 60 + Number(minutes));
+      };
+      // Kathmandu is ahead of London all year
+      const difference = minutesEast(WORK) - minutesEast(LOCAL);
+      const text = `+${Math.floor(difference / 60)}${difference % 60 ? `:${String(difference % 60).padStart(2, '0')}` : 'h'}`;
+      const days = dateSays(WORK, 0, '+%F')[0] === dateSays(LOCAL, 0, '+%F')[0] ? '' : ' +1d';
+      assert.equal(await program.textOf('.zone-offset'), text + days);
+
+      const dot = await program.execute(`
+        const dot = document.querySelector('.clock-row .work-hours');
+        return dot && { state: dot.dataset.state, title: dot.title };`);
+      assert.ok(['open', 'soon', 'closed'].includes(dot.state), JSON.stringify(dot));
+      assert.match(dot.title, /^(Opens|Closes) in (\d+d )?(\d+h )?\d+m$/);
+
+      const work = await row(program, 'WORKING');
+      const [h, m] = dateSays(WORK, 0, '+%-I:%M %p')[0].split(/[: ]/);
+      assert.match(work.time, new RegExp(`^${h}:${m}[\\s\\u202f](AM|PM)$`));
+    };
+    await check();
+    await keepScreenshot(bed, 'display-options-on');
+
+    const stored = JSON.parse(await program.localStorageGet(settingsKey));
+    assert.deepEqual(Object.keys(stored).slice(8),
+      ['showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds']);
+
+    await program.stop();
+    program = await startDriven(bed, { env: { TZ: LOCAL } });
+    await program.waitForSelector('.zone-offset', 'the time difference after the restart');
+    await check();
+
+    await openSettings(program);
+    for (const text of ['Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
+      await (await checkbox(program, text)).click();
+    }
+    await waitForClock(program);
+    assert.equal(await program.execute('return document.querySelector(".zone-offset, .work-hours")'), null);
+  });
+
+  test('the picker finds a zone by its country and shows the country beside it', async () => {
+    for (const [search, zone, country] of [['japan', 'Asia/Tokyo', 'Japan'], ['germany', 'Europe/Berlin', 'Germany']]) {
+      await pickZone(program, 'Working Timezone', search, zone);
+      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`);
+    }
+    const shown = await program.execute(`
+      const select = document.querySelectorAll('.settings-panel .timezone-select')[1];
+      select.querySelector('.selected').click();
+      return new Promise((resolve) => setTimeout(() => {
+        const search = select.querySelector('.search');
+        search.value = 'india';
+        search.dispatchEvent(new Event('input', { bubbles: true }));
+        setTimeout(() => resolve([...select.querySelectorAll('.option')].map((option) =>
+          [option.querySelector('.tz-name').textContent, option.querySelector('.tz-country')?.textContent])), 100);
+      }, 300));
+    `);
+    assert.deepEqual(shown.find(([zone]) => zone === 'Asia/Kolkata'), ['Asia/Kolkata', 'India']);
+    await keepScreenshot(bed, 'picker-country');
+  });
+});
