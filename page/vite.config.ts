@@ -4,7 +4,6 @@ import type { OutputChunk } from "rolldown";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
-import { zoneCountries } from "./plugins/zoneCountries.ts";
 
 // The host serves build/ from its asset bundle: hashed files live under _app/immutable/,
 // and _app/ also holds the build's version record and the (empty) public environment.
@@ -87,7 +86,6 @@ export default defineConfig({
     // the global scope, nothing reads it.
     svelte({ compilerOptions: { runes: true, discloseVersion: false, cssHash: shortScopes() } }),
     appRecords(),
-    zoneCountries(),
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
   ],
   build: {

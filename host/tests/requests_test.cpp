@@ -337,7 +337,8 @@ TEST_F(RequestChannel, ListsTheZonesAndTheirFormerNames) {
     auto answer = ask("timezone.list");
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, (json{{"zones", {"Asia/Almaty", "Europe/Kyiv"}},
-                             {"formerNames", {{"Europe/Kiev", "Europe/Kyiv"}}}}));
+                             {"formerNames", {{"Europe/Kiev", "Europe/Kyiv"}}},
+                             {"countries", {{"Europe/Kyiv", "Ukraine"}}}}));
 }
 
 TEST_F(RequestChannel, AnswersZoneOffsetsAndReadsOnlyKnownZones) {

@@ -33,10 +33,17 @@ constexpr std::string_view country_table =
     "#\n"
     "UA\t+5026+03031\tEurope/Kyiv\tmost of Ukraine\n"
     "VA\t+415408+0122711\tEurope/Vatican\n"
-    "IN\t+2232+08822\tAsia/Kolkata\n";
+    "IN\t+2232+08822\tAsia/Kolkata\n"
+    "ZZ\t+0000+00000\tEurope/Rome\n";
+constexpr std::string_view country_names =
+    "#country-\n"
+    "#code\tname of country, territory, area, or subdivision\n"
+    "IN\tIndia\n"
+    "UA\tUkraine\n"
+    "VA\tVatican City\n";
 
 TEST(ZoneNames, OfferTodaysNamesAndKeepFormerOnesAsPointersToThem) {
-    auto names = read_zone_names(compiled_source, country_table);
+    auto names = read_zone_names(compiled_source, country_table, country_names);
     const std::vector<std::string> offered{"America/Nuuk", "Asia/Kolkata", "Etc/UTC",
                                            "Europe/Kyiv",  "Europe/Rome",  "Europe/Vatican"};
     EXPECT_EQ(names.zones, offered);
@@ -47,6 +54,10 @@ TEST(ZoneNames, OfferTodaysNamesAndKeepFormerOnesAsPointersToThem) {
         {"Europe/Kiev", "Europe/Kyiv"},
         {"UTC", "Etc/UTC"}};
     EXPECT_EQ(names.former_names, former);
+    // a country with a name of several words; a code with no name gives no country
+    const std::map<std::string, std::string, std::less<>> countries{
+        {"Asia/Kolkata", "India"}, {"Europe/Kyiv", "Ukraine"}, {"Europe/Vatican", "Vatican City"}};
+    EXPECT_EQ(names.countries, countries);
 
     for (auto known : {"Europe/Kyiv", "Europe/Kiev", "Europe/Vatican", "UTC"}) {
         EXPECT_TRUE(names.knows(known)) << known;

@@ -35,12 +35,19 @@ function press(selector: string, key: string) {
   flushSync();
 }
 
-// The table of zones and countries as the page build makes it.
-const countriesFile = vi.fn(async () => new Response("Asia/Kolkata\tIndia\nAsia/Tokyo\tJapan"));
+// A host whose zone database lists two zones with their countries, and leaves offsets to the
+// engine.
+const hostZones: Record<string, unknown> = {
+  "timezone.list": {
+    zones: ["Asia/Kolkata", "Asia/Tokyo"],
+    formerNames: { "Asia/Calcutta": "Asia/Kolkata" },
+    countries: { "Asia/Kolkata": "India", "Asia/Tokyo": "Japan" },
+  },
+  "timezone.offsets": {},
+};
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.stubGlobal("fetch", countriesFile);
 });
 
 afterEach(() => {
@@ -103,13 +110,15 @@ describe("TimezoneSelect", () => {
     expect(q(".selected .tz-abbr")!.textContent).toMatch(/^\((CST|CDT)\)$/);
   });
 
-  it("finds a zone by its country once the table has come, and shows the country beside it", async () => {
+  it("offers the host's zones, found by former name and by country, with the country beside each", async () => {
+    vi.stubGlobal("__tzHost", { invoke: async (cmd: string) => hostZones[cmd] });
     show();
     click(".selected");
-    await vi.waitFor(() => expect(q(".option .tz-country")).not.toBeNull());
+    await vi.waitFor(() => expect(optionNames()).toEqual(["Asia/Kolkata", "Asia/Tokyo"]));
     type("japan");
     expect(optionNames()).toEqual(["Asia/Tokyo"]);
     expect(q(".option .tz-country")!.textContent).toBe("Japan");
-    expect(countriesFile).toHaveBeenCalledWith("/_app/zone-countries.txt");
+    type("calcutta");
+    expect(optionNames()).toEqual(["Asia/Kolkata"]);
   });
 });

@@ -108,10 +108,13 @@ Result<json> open_url(const Request& request) {
 constexpr std::size_t most_zones_asked = 1000;
 constexpr double latest_page_instant_ms = 8.64e15;  // JavaScript's Date range, either side of 1970
 
+// {zones: [today's names], formerNames: {former: zone}, countries: {zone: country}}
 Result<json> zone_list(const Request& request) {
     auto names = request.services.zones.names();
     if (!names) return fail(names.error());
-    return json{{"zones", (*names)->zones}, {"formerNames", (*names)->former_names}};
+    return json{{"zones", (*names)->zones},
+                {"formerNames", (*names)->former_names},
+                {"countries", (*names)->countries}};
 }
 
 // {zone: {offset (seconds east of UTC), abbreviation, until (ms)}} at the instant `at` (ms);

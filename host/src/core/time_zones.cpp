@@ -39,7 +39,16 @@ bool ZoneNames::knows(std::string_view name) const {
     return former_names.contains(name) || std::binary_search(zones.begin(), zones.end(), name);
 }
 
-ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table) {
+ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table,
+                          std::string_view country_names) {
+    std::map<std::string_view, std::string_view> country_named;  // code -> name
+    for_each_line(country_names, [&](const std::vector<std::string_view>& f) {
+        if (f.size() < 2 || f[0].starts_with('#')) return;
+        // the name is the rest of the line after the code's tab: it may hold blanks
+        country_named.emplace(
+            f[0], std::string_view(f[1].data(), f.back().data() + f.back().size() - f[1].data()));
+    });
+    std::map<std::string, std::string, std::less<>> countries;
     std::set<std::string, std::less<>> offered;
     std::map<std::string, std::string, std::less<>> links;  // name -> target
     for_each_line(compiled_source, [&](const std::vector<std::string_view>& f) {
@@ -48,10 +57,16 @@ ZoneNames read_zone_names(std::string_view compiled_source, std::string_view cou
     });
     for_each_line(country_table, [&](const std::vector<std::string_view>& f) {
         // country code, coordinates, name[, comment]
-        if (f.size() >= 3 && !f[0].starts_with('#')) offered.emplace(f[2]);
+        if (f.size() < 3 || f[0].starts_with('#')) return;
+        offered.emplace(f[2]);
+        if (auto country = country_named.find(f[0]); country != country_named.end()) {
+            countries.emplace(std::string(f[2]), std::string(country->second));
+        }
     });
 
-    ZoneNames names{.zones = {offered.begin(), offered.end()}, .former_names = {}};
+    ZoneNames names{.zones = {offered.begin(), offered.end()},
+                    .former_names = {},
+                    .countries = std::move(countries)};
     for (const auto& [name, target] : links) {
         if (offered.contains(name)) continue;
         // Follow a link to a link until a zone; a loop or a dangling link names nothing.

@@ -20,16 +20,20 @@ struct ZoneNames {
     // A name the database keeps only as a link to another zone ("Asia/Calcutta" ->
     // "Asia/Kolkata"): former names, and old aliases such as "US/Eastern".
     std::map<std::string, std::string, std::less<>> former_names;
+    // The country each zone of the country table is used in ("Asia/Kolkata" -> "India").
+    std::map<std::string, std::string, std::less<>> countries;
 
     // Whether `name` is a zone or a former name of one.
     bool knows(std::string_view name) const;
 };
 
 // The names from the database's compiled source text (tzdata.zi: "Z name ..." zone lines and
-// "L target name" link lines) and its country table (zone.tab: the names each country uses,
-// some of which are links). Offered: every zone but "Factory", and every name of the
-// country table. Former: every other link, resolved to the zone it ends at.
-ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table);
+// "L target name" link lines), its country table (zone.tab: the names each country uses, some
+// of which are links) and its country names (iso3166.tab: code, name). Offered: every zone but
+// "Factory", and every name of the country table. Former: every other link, resolved to the
+// zone it ends at.
+ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table,
+                          std::string_view country_names = {});
 
 // What a zone's clocks read during one stretch of time.
 struct ZoneInterval {

@@ -40,10 +40,13 @@ Result<std::shared_ptr<const ZoneNames>> SystemTimeZones::names() {
 
     auto compiled = file_text(source);
     if (!compiled) return fail(compiled.error());
-    // The country table only adds names; a database without one still has its zones.
-    auto countries = file_text(folder_ / "zone.tab");
+    // The country tables only add names; a database without them still has its zones.
+    auto optional_text = [&](const char* name) {
+        auto text = file_text(folder_ / name);
+        return text ? *text : std::string();
+    };
     names_ = std::make_shared<const ZoneNames>(
-        read_zone_names(*compiled, countries ? *countries : std::string()));
+        read_zone_names(*compiled, optional_text("zone.tab"), optional_text("iso3166.tab")));
     names_written_ = written;
     return names_;
 }

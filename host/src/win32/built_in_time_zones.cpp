@@ -3,8 +3,8 @@
 namespace tz::win32 {
 
 Result<std::shared_ptr<const ZoneNames>> BuiltInTimeZones::names() {
-    static const auto names = std::make_shared<const ZoneNames>(
-        read_zone_names(built_in_compiled_zone_source, built_in_country_table));
+    static const auto names = std::make_shared<const ZoneNames>(read_zone_names(
+        built_in_compiled_zone_source, built_in_country_table, built_in_country_names));
     return names;
 }
 

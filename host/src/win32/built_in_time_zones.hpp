@@ -10,6 +10,7 @@ namespace tz::win32 {
 
 extern const std::string_view built_in_compiled_zone_source;  // tzdata.zi's zone and link lines
 extern const std::string_view built_in_country_table;         // zone.tab
+extern const std::string_view built_in_country_names;         // iso3166.tab
 
 class BuiltInTimeZones final : public TimeZoneDatabase {
   public:

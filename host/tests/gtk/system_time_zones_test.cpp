@@ -84,6 +84,16 @@ TEST(SystemTimeZones, OfferTheSystemsNamesAndKnowTheFormerOnes) {
     }
     EXPECT_EQ((*names)->former_names.at("Asia/Calcutta"), "Asia/Kolkata");
     EXPECT_EQ((*names)->former_names.at("Europe/Kiev"), "Europe/Kyiv");
+    EXPECT_EQ((*names)->countries.at("Asia/Kolkata"), "India");
+    EXPECT_EQ((*names)->countries.at("Europe/Berlin"), "Germany");
+    // every zone of the country table has its country
+    std::ifstream table("/usr/share/zoneinfo/zone.tab");
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        auto zone = line.substr(line.find('\t', line.find('\t') + 1) + 1);
+        zone = zone.substr(0, zone.find('\t'));
+        EXPECT_TRUE((*names)->countries.contains(zone)) << zone;
+    }
 }
 
 TEST(SystemTimeZones, ReadTheNamesAgainAfterAnUpdateAndSayWhyWhenTheyAreGone) {

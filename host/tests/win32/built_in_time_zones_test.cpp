@@ -21,6 +21,7 @@ TEST(BuiltInTimeZones, OfferTodaysNamesKnowTheFormerOnesAndLeaveOffsetsToTheWebV
     }
     EXPECT_EQ((*names)->former_names.at("Asia/Calcutta"), "Asia/Kolkata");
     EXPECT_EQ((*names)->former_names.at("Europe/Kiev"), "Europe/Kyiv");
+    EXPECT_EQ((*names)->countries.at("Asia/Tokyo"), "Japan");
 
     auto offset = database.interval_at("Asia/Almaty", 0);
     ASSERT_FALSE(offset);

@@ -125,16 +125,19 @@ export function createSystemZones(ask: AskOffsets | null, now: () => number = Da
 const askHost: AskOffsets = (zones, at) =>
   hasHost() ? invoke<OffsetAnswer>("timezone.offsets", { zones, at }) : Promise.reject(NO_HOST);
 
-/** The zones the picker offers, and the former names that find them. */
+/** The zones the picker offers, and the former names and countries that find them. */
 export interface ZoneList {
   zones: string[];
   /** zone -> the names it had before ("Asia/Kolkata" -> ["Asia/Calcutta"]) */
   formerNames: Map<string, string[]>;
+  /** zone -> the country it is used in ("Asia/Kolkata" -> "India") */
+  countries: Map<string, string>;
 }
 
 interface HostZoneList {
   zones: string[];
   formerNames: Record<string, string>;
+  countries: Record<string, string>;
 }
 
 /** The system's zone names, or null when the host cannot give them. */
@@ -146,7 +149,7 @@ export async function systemZoneList(): Promise<ZoneList | null> {
     for (const [former, zone] of Object.entries(list.formerNames)) {
       formerNames.set(zone, [...(formerNames.get(zone) ?? []), former]);
     }
-    return { zones: list.zones, formerNames };
+    return { zones: list.zones, formerNames, countries: new Map(Object.entries(list.countries ?? {})) };
   } catch (error) {
     console.error("Failed to list the system's time zones", error);
     return null;
