@@ -46,7 +46,11 @@ describe('the settings panel', () => {
     assert.deepEqual(await settingTitles(program), [
       'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
     ]);
-    assert.deepEqual(await checkboxStates(program), { 'Always on Top': true, 'Start at login': false });
+    // the display options are off, seconds on: the clock as it always was
+    assert.deepEqual(await checkboxStates(program), {
+      'Always on Top': true, 'Start at login': false,
+      'Show time difference': false, 'Working hours': false, '12-hour clock': false, 'Show seconds': true,
+    });
     assert.equal(await program.localStorageGet(settingsKey), null);
     assert.equal(await rootProperty(program, '--bg-opacity'), '0.85');
     assert.equal(await rootProperty(program, '--bg-color-rgb'), '15, 15, 25');
@@ -57,8 +61,11 @@ describe('the settings panel', () => {
     await waitUntil(async () => (await row(program, 'WORKING')).zone === '(Asia/Tokyo)', { timeout: 2000, what: 'the WORKING row to follow' });
     const stored = await storedSettings(program);
     assert.equal(stored.workTz, 'Asia/Tokyo');
-    assert.deepEqual(Object.keys(stored),
-      ['localTz', 'workTz', 'bgOpacity', 'textOpacity', 'alwaysOnTop', 'autostart', 'bgColor', 'textColor']);
+    // the eight fields of every earlier record first, in their order; the display options after
+    assert.deepEqual(Object.keys(stored), [
+      'localTz', 'workTz', 'bgOpacity', 'textOpacity', 'alwaysOnTop', 'autostart', 'bgColor', 'textColor',
+      'showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds',
+    ]);
     assert.equal(await program.execute(`
       return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent)[1];
     `), 'Asia/Tokyo');
