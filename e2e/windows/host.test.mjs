@@ -71,7 +71,9 @@ describe('the Windows program under Wine', () => {
       {
         IsScriptEnabled: true, IsWebMessageEnabled: true, AreDevToolsEnabled: false,
         AreDefaultContextMenusEnabled: false, IsZoomControlEnabled: false, IsStatusBarEnabled: false,
+        IsBuiltInErrorPageEnabled: false, AreBrowserAcceleratorKeysEnabled: false,
       });
+    assert.equal(environment.defaultBackgroundColor, '0', 'see-through before the first frame');
     assert.deepEqual(events.filter((e) => e.what === 'filter'),
       [{ what: 'filter', uri: `${pageOrigin}/*`, context: 0 }]);
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "win32/wide_text.hpp"
@@ -13,6 +14,9 @@ namespace {
 constexpr wchar_t tray_class[] = L"TzolvanClockTray";
 constexpr UINT icon_message = WM_APP + 2;
 constexpr UINT icon_id = 1;
+constexpr UINT_PTR retry_timer = 1;
+// How often a notification area that is not ready yet is asked again.
+constexpr UINT retry_interval_ms = 2000;
 
 NOTIFYICONDATAW icon_data(HWND window) {
     NOTIFYICONDATAW data{};
@@ -95,8 +99,22 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
         }
     }
 
-    if (!tray->add_icon()) return fail("the tray icon could not be added");
+    tray->show_icon();
     return tray;
+}
+
+void Tray::show_icon() {
+    shown_ = add_icon();
+    if (shown_ && waiting_) {
+        KillTimer(window_, retry_timer);
+        waiting_ = false;
+    } else if (!shown_ && !waiting_) {
+        // Shell_NotifyIcon fails while Explorer is still starting, as it is when the Run key
+        // starts us at login: wait for it, with the window already there.
+        std::fprintf(stderr, "tzolvan-clock: the notification area does not take the tray icon yet; "
+                             "trying again every %u s\n", retry_interval_ms / 1000);
+        waiting_ = SetTimer(window_, retry_timer, retry_interval_ms, nullptr) != 0;
+    }
 }
 
 bool Tray::add_icon() const {
@@ -105,7 +123,9 @@ bool Tray::add_icon() const {
     data.uCallbackMessage = icon_message;
     data.hIcon = icon_;
     std::wcsncpy(data.szTip, widened(definition_.tooltip).c_str(), std::size(data.szTip) - 1);
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+    // A notification area that still holds the icon (TaskbarCreated also comes when only the
+    // taskbar's DPI changed) refuses a second add but takes the update.
+    if (!Shell_NotifyIconW(NIM_ADD, &data) && !Shell_NotifyIconW(NIM_MODIFY, &data)) return false;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
     return true;
@@ -131,8 +151,8 @@ LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
         tray->on_icon(LOWORD(lparam), {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
         return 0;
     }
-    if (tray && message == taskbar_created()) {
-        tray->add_icon();
+    if (tray && (message == taskbar_created() || (message == WM_TIMER && wparam == retry_timer))) {
+        tray->show_icon();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
