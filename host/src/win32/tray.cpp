@@ -172,9 +172,18 @@ void Tray::on_icon(UINT event, POINT at) {
         if (definition_.menu_on_left_click) show_menu(at);
         break;
     case NIN_SELECT:
-    case NIN_KEYSELECT:
         report(TrayEvent::Kind::click, ButtonState::up);
         break;
+    case NIN_KEYSELECT: {
+        // One key press on the icon can arrive as two NIN_KEYSELECT, depending on the key: one
+        // press is one toggle, so a second one within the double-click time is the same press.
+        const DWORD now = GetTickCount();
+        const bool repeat = key_selected_ && now - last_key_select_ < GetDoubleClickTime();
+        key_selected_ = true;
+        last_key_select_ = now;
+        if (!repeat) report(TrayEvent::Kind::click, ButtonState::up);
+        break;
+    }
     case WM_LBUTTONDBLCLK:
         report(TrayEvent::Kind::double_click, ButtonState::down);
         break;
@@ -192,6 +201,12 @@ void Tray::show_menu(POINT at) {
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     PostMessageW(window_, WM_NULL, 0, 0);
+    // Dismissed (Escape, a click elsewhere): the keyboard focus goes back to the notification
+    // area, where the user was.
+    if (command == 0) {
+        NOTIFYICONDATAW data = icon_data(window_);
+        Shell_NotifyIconW(NIM_SETFOCUS, &data);
+    }
     if (command >= 1 && command <= definition_.menu.size() && definition_.on_menu_choice) {
         definition_.on_menu_choice(definition_.menu[command - 1].id);
     }

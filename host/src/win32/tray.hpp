@@ -33,6 +33,8 @@ private:
     HMENU menu_ = nullptr;
     bool shown_ = false;    // the notification area holds the icon
     bool waiting_ = false;  // the retry timer runs
+    bool key_selected_ = false;
+    DWORD last_key_select_ = 0;  // GetTickCount of the last NIN_KEYSELECT
 };
 
 // The icon as a Windows icon (32-bit colour with alpha), from rows of RGBA pixels.

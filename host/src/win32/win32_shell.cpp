@@ -20,6 +20,7 @@
 #include "win32/module_path.hpp"
 #include "win32/page_view.hpp"
 #include "win32/data_folder.hpp"
+#include "win32/deferred_url_launcher.hpp"
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
 #include "win32/single_instance.hpp"
@@ -80,7 +81,8 @@ private:
 
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<Autostart> autostart_;
-    std::unique_ptr<UrlLauncher> launcher_;
+    std::unique_ptr<UrlLauncher> shell_launcher_;
+    std::unique_ptr<UrlLauncher> launcher_;  // the page's: opens links after its request is answered
     std::string shell_version_ = "webview2";
     std::optional<HostServices> services_;
     RequestKey key_;
@@ -99,7 +101,8 @@ Result<> Win32Shell::register_facilities(const HostSetup& setup) {
         // The link opener needs no set-up: its scope is checked on every request.
     }
     if (!autostart_) return fail("no start-at-login facility was registered");
-    launcher_ = std::make_unique<ShellUrlLauncher>();
+    shell_launcher_ = std::make_unique<ShellUrlLauncher>();
+    launcher_ = std::make_unique<DeferredUrlLauncher>(*shell_launcher_);
     services_.emplace(HostServices{
         .shell = *this,
         .autostart = *autostart_,
