@@ -62,4 +62,12 @@ if(TZ_TESTS)
   target_link_options(end-session PRIVATE -municode)
   target_link_libraries(end-session PRIVATE user32)
   set_target_properties(end-session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # Reads the texts of a dialog the program shows.
+  add_executable(window-texts host/tests/win32_tools/window_texts.cpp)
+  target_compile_definitions(window-texts PRIVATE UNICODE _UNICODE)
+  target_compile_options(window-texts PRIVATE -Wall -Wextra -municode)
+  target_link_options(window-texts PRIVATE -municode)
+  target_link_libraries(window-texts PRIVATE user32)
+  set_target_properties(window-texts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -67,7 +67,9 @@ describe('a tray icon added late, under Wine', () => {
       assert.deepEqual(ownLines(program.stderr), [ownLines(program.stderr).find((line) => waitingLine.test(line))],
         'nothing else to say');
 
-      // Quit takes the icon out of the notification area on its way.
+      // Quit takes the icon out of the notification area on its way. (Wine's notification area
+      // also drops the icon of a program that ended without doing so; Windows' keeps it until
+      // the pointer passes over it.)
       await icons.choose('Quit');
       assert.deepEqual(await Promise.race([program.exit, sleep(30000).then(() => 'still running')]), { code: 0, signal: null });
       await waitUntil(async () => (await icons.embeddedIcons()).length === 0, { timeout: 3000, what: 'the icon to leave' });

@@ -153,6 +153,7 @@ export class PageRequests {
 export const taskbarRestartPath = path.join(outWinDir, 'taskbar-restart.exe');
 export const startPlacedPath = path.join(outWinDir, 'start-placed.exe');
 export const endSessionPath = path.join(outWinDir, 'end-session.exe');
+export const windowTextsPath = path.join(outWinDir, 'window-texts.exe');
 
 // Starts the program in the prefix, through `launcher` (a tool and its arguments, which starts
 // the program and ends with it) if one is given; resolves once the stand-in's control port

@@ -44,7 +44,11 @@ public:
     Result<> run(const HostSetup& setup) override {
         const bool heard = attach_parent_console();
         auto started = start(setup);
-        if (!started && !heard) show_startup_failure(setup.context.identity->display_name, started.error());
+        if (!started && !heard) {
+            // A window made before the failure would stand empty behind the box.
+            if (window_) (void)window_->hide();
+            show_startup_failure(setup.context.identity->display_name, started.error());
+        }
         return started;
     }
 
