@@ -1,5 +1,5 @@
 # The Windows backend: Win32 + WebView2 (host/src/win32/), cross-built with mingw-w64.
-set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt)
+set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt comctl32 dwmapi)
 
 # The backend's parts, one job a file. The shell (window, web view, loader) joins them here.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)

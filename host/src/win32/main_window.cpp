@@ -1,5 +1,6 @@
 #include "win32/main_window.hpp"
 
+#include <commctrl.h>
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 
@@ -38,6 +39,11 @@ namespace {
 
 // Width, in logical pixels, of the band along the edges where a drag resizes the window.
 constexpr int resize_border = 5;
+
+// DwmSetWindowAttribute's DWMWA_BORDER_COLOR and DWMWA_COLOR_NONE (Windows 11, build 22000),
+// which Debian's mingw-w64 headers do not have yet.
+constexpr DWORD dwm_border_color = 34;
+constexpr COLORREF dwm_color_none = 0xFFFFFFFE;
 
 // No WS_POPUP: see the comment at the top.
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
@@ -96,12 +102,6 @@ std::string theme() {
 
 const wchar_t main_window_class[] = L"TzolvanClockWindow";
 
-void become_dpi_aware() {
-    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
-        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
-    }
-}
-
 MainWindow::MainWindow(const WindowDefinition& definition, EventHandler on_event)
     : definition_(definition), label_(definition.label), on_event_(std::move(on_event)) {}
 
@@ -121,8 +121,10 @@ Result<> MainWindow::create() {
     klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     klass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));  // alpha 0 under DWM
     klass.lpszClassName = main_window_class;
-    // The executable's icon group 32512, when the program carries one.
-    klass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(32512));
+    // The executable's icon group 32512, when the program carries one, each at the size the
+    // system wants at its DPI: the large one for Alt+Tab, the small one for the taskbar button.
+    LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_LARGE, &klass.hIcon);
+    LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &klass.hIconSm);
     if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     }
@@ -151,6 +153,11 @@ Result<> MainWindow::create() {
     }
     const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    // Windows 11 draws a thin line around every window with a frame; around a see-through
+    // widget it outlines empty space. No line, the shadow stays (fails harmlessly before
+    // Windows 11, which has no such line).
+    const COLORREF no_border = dwm_color_none;
+    DwmSetWindowAttribute(hwnd_, dwm_border_color, &no_border, sizeof(no_border));
     keep_inside_work_area();
     return {};
 }

@@ -82,9 +82,6 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Per-monitor DPI awareness, set in code before the first window exists.
-void become_dpi_aware();
-
 // The class of the window `main`: a later start finds the running program's window by it.
 extern const wchar_t main_window_class[];
 

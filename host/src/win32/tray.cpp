@@ -1,6 +1,7 @@
 #include "win32/tray.hpp"
 
 #include <shellapi.h>
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <cstdio>
@@ -87,7 +88,11 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
                                     nullptr, nullptr, instance, tray.get());
     if (!tray->window_) return fail("cannot create the tray's window");
 
-    tray->icon_ = make_icon(definition.icon);
+    // The executable's icon at the notification area's size for the system's DPI; the
+    // default window icon's 16 pixels when the program carries no icon group.
+    if (FAILED(LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &tray->icon_))) {
+        tray->icon_ = make_icon(definition.icon);
+    }
     if (!tray->icon_) return fail("the tray icon's image could not be made");
     tray->menu_ = CreatePopupMenu();
     if (!tray->menu_) return fail("the tray menu could not be made");

@@ -179,7 +179,6 @@ Result<> Win32Shell::start(const HostSetup& setup) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return fail("cannot initialise COM on the main thread");
     }
-    become_dpi_aware();
     if (!default_window_icon()) return fail("the application carries no default window icon");
     if (auto registered = register_facilities(setup); !registered) return registered;
     key_ = make_request_key(system_random_source());
