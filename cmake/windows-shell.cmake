@@ -9,6 +9,7 @@ target_link_libraries(tzolvan-clock PRIVATE "$<LINK_GROUP:RESCAN,tz-win32,tz-cor
   dwmapi shcore shlwapi gdi32 user32)
 target_compile_options(tzolvan-clock PRIVATE -Wall -Wextra)
 set_target_properties(tzolvan-clock PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+tz_sign_after_link(tzolvan-clock)
 
 if(TZ_TESTS)
   # The table test of our WebView2 declarations, against its independently transcribed list
