@@ -36,7 +36,8 @@ if(TZ_TESTS)
   file(GLOB TZ_GTK_TEST_SOURCES CONFIGURE_DEPENDS
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
-    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp)
+    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp
+    host/src/gtk/storage_database.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)
   target_compile_options(tz-gtk-tests PRIVATE -Wall -Wextra)

@@ -78,8 +78,8 @@ protected:
 
 TEST_F(StorageBackup, ASoundDatabaseIsCopiedAndTheCopyIsOneFile) {
     write_database(files_.database, R"({"workTz":"Asia/Tokyo"})");
-    EXPECT_EQ(check_storage(files_), StorageState::sound);
-    ASSERT_TRUE(take_storage_backup(files_));
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::sound);
+    ASSERT_TRUE(take_storage_backup(files_, Sharing::none));
     EXPECT_EQ(settings_in(files_.backup), R"({"workTz":"Asia/Tokyo"})");
     EXPECT_FALSE(fs::exists(files_.backup.string() + "-wal"));
     EXPECT_FALSE(fs::exists(files_.backup.string() + ".new"));
@@ -87,7 +87,7 @@ TEST_F(StorageBackup, ASoundDatabaseIsCopiedAndTheCopyIsOneFile) {
 
 TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
     write_database(files_.database, R"({"workTz":"Asia/Tokyo"})", /*wal=*/false);
-    ASSERT_TRUE(take_storage_backup(files_));
+    ASSERT_TRUE(take_storage_backup(files_, Sharing::none));
     const std::string good = bytes(files_.backup);
 
     struct Case {
@@ -106,8 +106,8 @@ TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
         fs::remove(files_.database);
         write_database(files_.database, R"({"workTz":"Europe/Oslo"})", false);
         c.damage(files_.database);
-        EXPECT_EQ(check_storage(files_), c.state);
-        EXPECT_FALSE(take_storage_backup(files_));
+        EXPECT_EQ(check_storage(files_, Sharing::none).state, c.state);
+        EXPECT_FALSE(take_storage_backup(files_, Sharing::none));
         EXPECT_EQ(bytes(files_.backup), good);
     }
 }
@@ -117,8 +117,8 @@ TEST_F(StorageBackup, ADatabaseWithoutTheSettingsIsNotCopied) {
     ASSERT_EQ(sqlite3_open(files_.database.c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT, value BLOB)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(check_storage(files_), StorageState::lacks_key);
-    EXPECT_FALSE(take_storage_backup(files_));
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::lacks_key);
+    EXPECT_FALSE(take_storage_backup(files_, Sharing::none));
     EXPECT_FALSE(fs::exists(files_.backup));
 }
 
@@ -127,7 +127,7 @@ TEST_F(StorageBackup, AtStartADamagedDatabaseGetsTheCopyBackAndIsKeptAside) {
     restore_or_back_up_storage(files_);  // sound: refreshes the copy
     garble(files_.database);
     restore_or_back_up_storage(files_);
-    EXPECT_EQ(check_storage(files_), StorageState::sound);
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::sound);
     EXPECT_EQ(settings_in(files_.database), R"({"workTz":"Asia/Tokyo"})");
     EXPECT_TRUE(fs::exists(files_.database.string() + ".damaged"));
     EXPECT_FALSE(fs::exists(files_.database.string() + "-wal"));

@@ -1,0 +1,64 @@
+#include "core/unsaved_items.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace tz {
+
+using nlohmann::json;
+
+std::string_view storage_items_script() {
+    return R"js(JSON.stringify(Object.fromEntries(
+  Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i))
+    .map((key) => [key, localStorage.getItem(key)]))))js";
+}
+
+std::optional<StorageItems> parse_storage_items(std::string_view json_text) {
+    const json parsed = json::parse(json_text, nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    StorageItems items;
+    for (const auto& [key, value] : parsed.items()) {
+        if (!value.is_string()) return std::nullopt;
+        items[key] = value.get<std::string>();
+    }
+    return items;
+}
+
+std::string store_again_script(const std::vector<std::string>& keys) {
+    // WebKit sends nothing for a value set to what the page already holds: removing it first
+    // makes both steps real writes, which WebKit commits together or not at all.
+    return "for (const key of " + json(keys).dump() + R"js() {
+  const value = localStorage.getItem(key);
+  if (value === null) {
+    localStorage.setItem(key, '');
+    localStorage.removeItem(key);
+  } else {
+    localStorage.removeItem(key);
+    localStorage.setItem(key, value);
+  }
+}
+true)js";
+}
+
+std::vector<std::string> UnsavedItems::compare(const StorageItems& page, const StorageItems& disk) {
+    std::map<std::string, std::optional<std::string>> differing;
+    auto note = [&](const std::string& key) {
+        const auto on_disk = disk.find(key);
+        differing[key] = on_disk == disk.end() ? std::nullopt : std::optional(on_disk->second);
+    };
+    for (const auto& [key, value] : page) {
+        const auto on_disk = disk.find(key);
+        if (on_disk == disk.end() || on_disk->second != value) note(key);
+    }
+    for (const auto& [key, value] : disk) {
+        if (!page.contains(key)) note(key);
+    }
+    std::vector<std::string> not_taken;
+    for (const auto& [key, disk_value] : differing) {
+        const auto before = differing_.find(key);
+        if (before != differing_.end() && before->second == disk_value) not_taken.push_back(key);
+    }
+    differing_ = std::move(differing);
+    return not_taken;
+}
+
+}  // namespace tz
