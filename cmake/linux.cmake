@@ -37,7 +37,7 @@ if(TZ_TESTS)
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
     host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp
-    host/src/gtk/storage_database.cpp host/src/gtk/disk_reserve.cpp)
+    host/src/gtk/storage_database.cpp host/src/gtk/disk_reserve.cpp host/src/gtk/unkept_change_note.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)
   target_compile_options(tz-gtk-tests PRIVATE -Wall -Wextra)

@@ -1,5 +1,8 @@
 #include "core/unsaved_items.hpp"
 
+#include <cstdint>
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 namespace tz {
@@ -37,6 +40,21 @@ std::string store_again_script(const std::vector<std::string>& keys) {
   }
 }
 true)js";
+}
+
+std::string fingerprint_of(const StorageItems& items) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    auto add = [&hash](std::string_view text) {
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        hash = (hash ^ 0xffu) * 0x100000001b3u;  // an end mark: "ab","c" is not "a","bc"
+    };
+    for (const auto& [key, value] : items) {
+        add(key);
+        add(value);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::vector<std::string> UnsavedItems::compare(const StorageItems& page, const StorageItems& disk) {

@@ -25,6 +25,10 @@ std::optional<StorageItems> parse_storage_items(std::string_view json_text);
 // the page no longer holds is removed again), so that WebKit writes them anew.
 std::string store_again_script(const std::vector<std::string>& keys);
 
+// A short text that differs, but for a rare collision, whenever the items do: 16 hex digits
+// of FNV-1a over each key and value.
+std::string fingerprint_of(const StorageItems& items);
+
 class UnsavedItems {
 public:
     // Compares the page's items with the disk's. Returns the keys that the disk did not take:

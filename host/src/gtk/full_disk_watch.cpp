@@ -1,19 +1,12 @@
 #include "gtk/full_disk_watch.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <webkit2/webkit2.h>
 
 namespace tz::gtk {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Often enough to catch a full disk while the user changes a setting, rarely enough to cost
 // nothing: a look at the free space, nothing more while the disk has room.
@@ -22,17 +15,11 @@ constexpr guint poll_seconds = 5;
 // The host's own script world: the page's scripts cannot change what the host's see.
 constexpr const char* host_world = "tzolvan-clock-host";
 
-// An empty file: a full disk still takes a new name when it takes no data.
-void note_unkept(const fs::path& marker) {
-    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-}
-
 }  // namespace
 
 FullDiskWatch::FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                             fs::path marker)
-    : view_(view), files_(std::move(files)), reserve_(std::move(reserve)), marker_(std::move(marker)),
+                             UnkeptChangeNote note)
+    : view_(view), files_(std::move(files)), reserve_(std::move(reserve)), note_(std::move(note)),
       cancellable_(g_cancellable_new()) {
     timer_ = g_timeout_add_seconds(poll_seconds, on_poll, this);
 }
@@ -41,13 +28,6 @@ FullDiskWatch::~FullDiskWatch() {
     g_source_remove(timer_);
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
-}
-
-void FullDiskWatch::report_unkept_change(const fs::path& marker) {
-    std::error_code error;
-    if (!fs::remove(marker, error)) return;
-    std::fputs("tzolvan-clock: a settings change made while the disk was full could not be kept\n",
-               stderr);
 }
 
 gboolean FullDiskWatch::on_poll(gpointer self) {
@@ -95,13 +75,12 @@ void FullDiskWatch::compare(const StorageItems& page) {
     const auto disk = read_storage_items(files_.database, Sharing::web_view);
     if (!disk) return;  // cannot be read now: no verdict
     const auto not_taken = unsaved_.compare(page, *disk);
-    std::error_code error;
     if (!unsaved_.any()) {
-        fs::remove(marker_, error);
+        note_.clear();
         return;
     }
     if (not_taken.empty()) return;  // may still be on its way
-    note_unkept(marker_);
+    note_.note(*disk);
     if (reserve_.disk_full()) return;
     const std::string script = store_again_script(not_taken);
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),

@@ -2,16 +2,15 @@
 // What a full disk must not cost while the program runs. Every few seconds the host looks at
 // the free space beside the page's storage. While the disk is full, and once after, it
 // compares the page's local storage with the database on disk: what the disk did not take
-// is stored again through the page once there is room, and meanwhile noted in a marker file,
-// which the next start reports and which goes as soon as the disk holds what the page does.
-// Once there is room and nothing is left unsaved, the host takes its reserve back.
-#include <filesystem>
-
+// is stored again through the page once there is room, and meanwhile noted for the next
+// start (the note goes as soon as the disk holds what the page does). Once there is room and
+// nothing is left unsaved, the host takes its reserve back.
 #include <gio/gio.h>
 
 #include "core/unsaved_items.hpp"
 #include "gtk/disk_reserve.hpp"
 #include "gtk/storage_backup.hpp"
+#include "gtk/unkept_change_note.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -20,13 +19,10 @@ namespace tz::gtk {
 class FullDiskWatch {
 public:
     FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                  std::filesystem::path marker);
+                  UnkeptChangeNote note);
     ~FullDiskWatch();
     FullDiskWatch(const FullDiskWatch&) = delete;
     FullDiskWatch& operator=(const FullDiskWatch&) = delete;
-
-    // At start: one line on stderr when the last run noted a change it could not keep.
-    static void report_unkept_change(const std::filesystem::path& marker);
 
 private:
     static gboolean on_poll(gpointer self);
@@ -37,7 +33,7 @@ private:
     WebKitWebView* view_;
     StorageFiles files_;
     DiskReserve reserve_;
-    std::filesystem::path marker_;
+    UnkeptChangeNote note_;
     UnsavedItems unsaved_;
     GCancellable* cancellable_;
     guint timer_ = 0;

@@ -25,6 +25,7 @@
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/tray.hpp"
+#include "gtk/unkept_change_note.hpp"
 #include "gtk/web_process_watch.hpp"
 #include "gtk/xdg_autostart.hpp"
 
@@ -149,15 +150,15 @@ Result<> GtkShell::run(const HostSetup& setup) {
         std::filesystem::path(g_get_user_data_dir()) / std::string(setup.context.identity->identifier);
     const auto storage = StorageFiles::in(data_folder, std::string(page_scheme) + "_localhost_0.localstorage",
                                           "tzolvan-clock-settings");
-    const auto unkept_marker = data_folder / "storage-change-not-kept";
     DiskReserve reserve(data_folder / "storage-reserve");
     if (!reserve.release_if_disk_full()) reserve.take_if_room();
-    FullDiskWatch::report_unkept_change(unkept_marker);
+    UnkeptChangeNote unkept(data_folder);
+    unkept.report_last_run(read_storage_items(storage.database, Sharing::none));
     restore_or_back_up_storage(storage);
     storage_watch_ = std::make_unique<StorageBackupWatch>(storage);
     WebKitWebView* view = create_page_view(page_);
     if (!view) return fail("cannot create the web view");
-    full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), unkept_marker);
+    full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), std::move(unkept));
     window_ = std::make_unique<MainWindow>(*setup.context.window, view,
                                            setup.window_event_handler);
     page_watch_ = std::make_unique<WebProcessWatch>(view);
