@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
@@ -121,7 +121,8 @@ describe('a full disk', () => {
     await waitForClock(program);
   };
   const choose = async (search, zone) => {
-    await openSettings(program);
+    const open = await program.execute('return !!document.querySelector(".settings-panel")');
+    if (!open) await openSettings(program);  // its button closes an open panel
     await pickZone(program, 'Working Timezone', search, zone);
   };
 
@@ -136,6 +137,9 @@ describe('a full disk', () => {
     }
     folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
     database = path.join(folder, 'localstorage', fileName);
+  });
+  beforeEach(() => {
+    if (mounted) freeSpace();  // each test fills it afresh, also after one that failed
   });
   after(async () => {
     await stop();
@@ -169,8 +173,9 @@ describe('a full disk', () => {
         { timeout: 10000, what: `the disk to hold ${zone}` });
       fill();  // while the program runs on
       await stop();
+      freeSpace();  // closing may need room to fold the log into the database
       endings[ending]();
-      fill();  // what closing gave back
+      fill();
 
       await start();
       assert.equal(await shownZone(), `(${zone})`, program.stderr());
@@ -187,15 +192,22 @@ describe('a full disk', () => {
     });
   }
 
+  // A zone the disk holds, then a full disk.
+  const storeThenFill = async (search, zone) => {
+    await start();
+    await choose(search, zone);
+    await waitUntil(async () => (await settingsIn(bed, database))?.workTz === zone,
+      { timeout: 10000, what: `the disk to hold ${zone}` });
+    fill();
+  };
+
   test('a change made while the disk is full reaches it once there is room', async (t) => {
     if (refused) return t.skip(refused);
-    await start();
-    const before = (await settingsIn(bed, database)).workTz;
-    fill();
+    await storeThenFill('cair', 'Africa/Cairo');
     await choose('lima', 'America/Lima');
     assert.equal(await shownZone(), '(America/Lima)');
     await sleep(2000);  // WebKit commits within half a second, or fails to
-    assert.equal((await settingsIn(bed, database)).workTz, before, 'the full disk took the change');
+    assert.equal((await settingsIn(bed, database)).workTz, 'Africa/Cairo', 'the full disk took the change');
 
     freeSpace();
     await waitUntil(async () => (await settingsIn(bed, database))?.workTz === 'America/Lima',
@@ -207,7 +219,7 @@ describe('a full disk', () => {
 
   test('a change the disk could not take before the program ended is reported at the next start', async (t) => {
     if (refused) return t.skip(refused);
-    fill();
+    await storeThenFill('nair', 'Africa/Nairobi');
     await choose('syd', 'Australia/Sydney');
     await waitUntil(() => fs.readdirSync(folder).some((name) => name.startsWith('storage-change-not-kept')),
       { timeout: 30000, interval: 500, what: 'the host to note the change it could not keep' });
@@ -215,7 +227,7 @@ describe('a full disk', () => {
     freeSpace();
 
     await start();
-    assert.equal(await shownZone(), '(America/Lima)', 'the last change the disk took');
+    assert.equal(await shownZone(), '(Africa/Nairobi)', 'the last change the disk took');
     assert.equal(linesOf(program.stderr(), 'a settings change made while the disk was full could not be kept').length,
       1, program.stderr());
   });
