@@ -126,6 +126,15 @@ describe('a full disk', () => {
     await pickZone(program, 'Working Timezone', search, zone);
   };
 
+  // A zone the disk holds, then a full disk while the program runs on.
+  const storeThenFill = async (search, zone) => {
+    await start();
+    await choose(search, zone);
+    await waitUntil(async () => (await settingsIn(bed, database))?.workTz === zone,
+      { timeout: 10000, what: `the disk to hold ${zone}` });
+    fill();
+  };
+
   before(async () => {
     assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
     bed = await startBed();
@@ -167,11 +176,7 @@ describe('a full disk', () => {
   for (const [ending, zone, search] of [['left open', 'Asia/Tokyo', 'tok'], ['closed', 'Europe/Oslo', 'oslo']]) {
     test(`started on a full disk (storage ${ending}), the widget shows the settings it had and moves nothing aside`, async (t) => {
       if (refused) return t.skip(refused);
-      await start();
-      await choose(search, zone);
-      await waitUntil(async () => (await settingsIn(bed, database))?.workTz === zone,
-        { timeout: 10000, what: `the disk to hold ${zone}` });
-      fill();  // while the program runs on
+      await storeThenFill(search, zone);
       await stop();
       freeSpace();  // closing may need room to fold the log into the database
       endings[ending]();
@@ -191,15 +196,6 @@ describe('a full disk', () => {
       await stop();
     });
   }
-
-  // A zone the disk holds, then a full disk.
-  const storeThenFill = async (search, zone) => {
-    await start();
-    await choose(search, zone);
-    await waitUntil(async () => (await settingsIn(bed, database))?.workTz === zone,
-      { timeout: 10000, what: `the disk to hold ${zone}` });
-    fill();
-  };
 
   test('a change made while the disk is full reaches it once there is room', async (t) => {
     if (refused) return t.skip(refused);

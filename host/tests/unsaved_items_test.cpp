@@ -30,7 +30,8 @@ TEST(UnsavedItems, OnlyWhatTheDiskDidNotTakeBetweenTwoLooksIsUnsaved) {
         {"the page moved on while the disk stayed",
          {{{{"s", "2"}}, {{"s", "1"}}}, {{{"s", "3"}}, {{"s", "1"}}}}, {"s"}, true},
         {"a new item the disk never got", {{{{"n", "x"}}, {}}, {{{"n", "x"}}, {}}}, {"n"}, true},
-        {"a removed item the disk still holds", {{{}, {{"r", "x"}}}, {{}, {{"r", "x"}}}}, {"r"}, true},
+        // the page may never have read it: storing nothing would delete the user's settings
+        {"an item only the disk holds", {{{}, {{"r", "x"}}}, {{}, {{"r", "x"}}}}, {}, false},
         {"only the item that stayed behind",
          {{{{"a", "2"}, {"b", "2"}}, {{"a", "1"}, {"b", "1"}}},
           {{{"a", "2"}, {"b", "2"}}, {{"a", "1"}, {"b", "2"}}}},

@@ -31,10 +31,7 @@ std::string store_again_script(const std::vector<std::string>& keys) {
     // makes both steps real writes, which WebKit commits together or not at all.
     return "for (const key of " + json(keys).dump() + R"js() {
   const value = localStorage.getItem(key);
-  if (value === null) {
-    localStorage.setItem(key, '');
-    localStorage.removeItem(key);
-  } else {
+  if (value !== null) {
     localStorage.removeItem(key);
     localStorage.setItem(key, value);
   }
@@ -58,17 +55,16 @@ std::string fingerprint_of(const StorageItems& items) {
 }
 
 std::vector<std::string> UnsavedItems::compare(const StorageItems& page, const StorageItems& disk) {
+    // Only items the page holds: one it lacks may never have been read (WebKit could not
+    // open its storage at start), and storing "nothing" would delete it from the disk.
     std::map<std::string, std::optional<std::string>> differing;
-    auto note = [&](const std::string& key) {
-        const auto on_disk = disk.find(key);
-        differing[key] = on_disk == disk.end() ? std::nullopt : std::optional(on_disk->second);
-    };
     for (const auto& [key, value] : page) {
         const auto on_disk = disk.find(key);
-        if (on_disk == disk.end() || on_disk->second != value) note(key);
-    }
-    for (const auto& [key, value] : disk) {
-        if (!page.contains(key)) note(key);
+        if (on_disk == disk.end()) {
+            differing[key] = std::nullopt;
+        } else if (on_disk->second != value) {
+            differing[key] = on_disk->second;
+        }
     }
     std::vector<std::string> not_taken;
     for (const auto& [key, disk_value] : differing) {

@@ -21,8 +21,8 @@ std::string_view storage_items_script();
 // The items in the script's answer; none when the text is not such an object.
 std::optional<StorageItems> parse_storage_items(std::string_view json_text);
 
-// A script that stores the items of `keys` again with the values the page holds now (a key
-// the page no longer holds is removed again), so that WebKit writes them anew.
+// A script that stores the items of `keys` again with the values the page holds now, so that
+// WebKit writes them anew.
 std::string store_again_script(const std::vector<std::string>& keys);
 
 // A short text that differs, but for a rare collision, whenever the items do: 16 hex digits
@@ -31,9 +31,10 @@ std::string fingerprint_of(const StorageItems& items);
 
 class UnsavedItems {
 public:
-    // Compares the page's items with the disk's. Returns the keys that the disk did not take:
-    // those that already differed at the last comparison while the disk's value stayed the
-    // same. A key that differs for the first time may only be on its way to the disk.
+    // Compares the items the page holds with the disk's. Returns the keys that the disk did
+    // not take: those that already differed at the last comparison while the disk's value
+    // stayed the same. A key that differs for the first time may only be on its way to the
+    // disk. Items only the disk holds are left alone.
     std::vector<std::string> compare(const StorageItems& page, const StorageItems& disk);
 
     // Some key differed at the last comparison.
