@@ -1,10 +1,10 @@
 #pragma once
 // A last-known-good copy of the page's local storage. WebKit replaces a garbled or truncated
-// storage database with an empty one, and a start on a full disk can delete it; either way
-// the user's settings would be gone. The host keeps a copy taken only from a sound database
-// that holds the settings, and puts it back before the web view opens its storage when the
-// database is missing, proven damaged or lost the settings; never when it merely cannot be
-// read now (a full disk, an I/O error).
+// storage database with an empty one, and the user's settings would be gone. The host keeps
+// a copy taken only from a sound database that holds the settings, and puts it back before
+// the web view opens its storage when the database is missing, proven damaged or lost the
+// settings; never when it merely cannot be read now (a full disk, an I/O error: WebKit
+// leaves the database alone then, and disk_reserve.hpp gives it room to read it).
 #include <filesystem>
 #include <string>
 
