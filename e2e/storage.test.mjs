@@ -190,9 +190,11 @@ describe('a full disk', () => {
       assert.deepEqual(linesOf(program.stderr(), 'storage'), [], program.stderr());
 
       freeSpace();
+      const reserve = path.join(folder, 'storage-reserve');
+      await waitUntil(() => fs.existsSync(reserve) && fs.statSync(reserve).size === 1024 * 1024,
+        { timeout: 20000, interval: 500, what: 'the host to take its reserve again' });
       await start();
       assert.equal(await shownZone(), `(${zone})`);
-      assert.equal(fs.statSync(path.join(folder, 'storage-reserve')).size, 1024 * 1024, 'the reserve is taken again');
       await stop();
     });
   }
