@@ -1,15 +1,19 @@
 // Damage to the web view's storage files costs no settings: the host keeps a copy of the
 // last sound database (refreshed a few seconds after each change) and puts it back, before
 // the web view opens its storage, when the database is garbled, truncated or deleted.
+// Nor does a full disk (the data folder on a small tmpfs, filled): the widget started there
+// shows the settings it had, and a change made while the disk is full reaches it once there
+// is room, or the next start says it could not be kept.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
-import { waitUntil } from './lib/processes.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 
 const fileName = 'tzolvan_localhost_0.localstorage';
@@ -81,4 +85,148 @@ describe('damaged storage', () => {
       assert.equal(restores.length, 1, program.stderr());
     });
   }
+});
+
+describe('a full disk', () => {
+  let bed;
+  let program;
+  let mounted = false;
+  let refused = null;
+  let folder;
+  let database;
+  let fillers = 0;
+
+  // Fills the disk to the last block (dd ends with "No space left on device").
+  const fill = () => {
+    try {
+      execFileSync('dd', ['if=/dev/zero', `of=${path.join(bed.dirs.data, `filler-${fillers++}`)}`, 'bs=4k'],
+        { stdio: 'ignore' });
+    } catch {
+      // the end of the disk is the point
+    }
+    assert.equal(fs.statfsSync(bed.dirs.data).bavail, 0, 'the disk is full');
+  };
+  const freeSpace = () => {
+    for (; fillers > 0; fillers--) fs.rmSync(path.join(bed.dirs.data, `filler-${fillers - 1}`));
+  };
+  const linesOf = (text, words) => text.split('\n').filter((line) => line.includes(words));
+  const shownZone = async () => (await row(program, 'WORKING')).zone;
+  const stop = async () => {
+    await program?.stop();
+    program = null;
+  };
+  const start = async () => {
+    await stop();  // one instance at a time, also after a test that failed
+    program = await startDriven(bed);
+    await waitForClock(program);
+  };
+  const choose = async (search, zone) => {
+    const open = await program.execute('return !!document.querySelector(".settings-panel")');
+    if (!open) await openSettings(program);  // its button closes an open panel
+    await pickZone(program, 'Working Timezone', search, zone);
+  };
+
+  // A zone the disk holds, then a full disk while the program runs on.
+  const storeThenFill = async (search, zone) => {
+    await start();
+    await choose(search, zone);
+    await waitUntil(async () => (await settingsIn(bed, database))?.workTz === zone,
+      { timeout: 10000, what: `the disk to hold ${zone}` });
+    fill();
+  };
+
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    try {
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=4m', 'tmpfs', bed.dirs.data], { stdio: 'pipe' });
+      mounted = true;
+    } catch (error) {
+      refused = `mounting a small tmpfs for the data folder was refused (it needs root): ${String(error.stderr).trim()}`;
+    }
+    folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
+    database = path.join(folder, 'localstorage', fileName);
+  });
+  beforeEach(() => {
+    if (mounted) freeSpace();  // each test fills it afresh, also after one that failed
+  });
+  after(async () => {
+    await stop();
+    // WebKit's helpers may hold files on it for a moment after the program ended
+    if (mounted) {
+      await waitUntil(() => {
+        try {
+          execFileSync('umount', [bed.dirs.data], { stdio: 'pipe' });
+          return true;
+        } catch {
+          return false;
+        }
+      }, { timeout: 10000, interval: 200, what: 'the tmpfs to unmount' });
+    }
+    await bed?.stop();
+  });
+
+  // How WebKit leaves the database at the end of a run: still open (its network process ended
+  // first, the usual case), or closed, which folds the write-ahead log into the database and
+  // deletes it and the shared-memory index: then reading needs room to make the index again.
+  const endings = {
+    'left open': () => {},
+    'closed': () => execFileSync('sqlite3', [database, 'PRAGMA wal_checkpoint(TRUNCATE);'], { stdio: 'ignore' }),
+  };
+  for (const [ending, zone, search] of [['left open', 'Asia/Tokyo', 'tok'], ['closed', 'Europe/Oslo', 'oslo']]) {
+    test(`started on a full disk (storage ${ending}), the widget shows the settings it had and moves nothing aside`, async (t) => {
+      if (refused) return t.skip(refused);
+      await storeThenFill(search, zone);
+      await stop();
+      freeSpace();  // closing may need room to fold the log into the database
+      endings[ending]();
+      fill();
+
+      await start();
+      assert.equal(await shownZone(), `(${zone})`, program.stderr());
+      const aside = fs.readdirSync(path.dirname(database)).filter((name) => name.endsWith('.damaged'));
+      assert.deepEqual(aside, [], 'nothing was moved aside');
+      assert.equal(linesOf(program.stderr(), 'held in reserve').length, 1, program.stderr());
+      assert.deepEqual(linesOf(program.stderr(), 'storage'), [], program.stderr());
+
+      freeSpace();
+      const reserve = path.join(folder, 'storage-reserve');
+      await waitUntil(() => fs.existsSync(reserve) && fs.statSync(reserve).size === 1024 * 1024,
+        { timeout: 20000, interval: 500, what: 'the host to take its reserve again' });
+      await start();
+      assert.equal(await shownZone(), `(${zone})`);
+      await stop();
+    });
+  }
+
+  test('a change made while the disk is full reaches it once there is room', async (t) => {
+    if (refused) return t.skip(refused);
+    await storeThenFill('cair', 'Africa/Cairo');
+    await choose('lima', 'America/Lima');
+    assert.equal(await shownZone(), '(America/Lima)');
+    await sleep(2000);  // WebKit commits within half a second, or fails to
+    assert.equal((await settingsIn(bed, database)).workTz, 'Africa/Cairo', 'the full disk took the change');
+
+    freeSpace();
+    await waitUntil(async () => (await settingsIn(bed, database))?.workTz === 'America/Lima',
+      { timeout: 30000, interval: 500, what: 'the change to reach the disk' });
+    await start();
+    assert.equal(await shownZone(), '(America/Lima)');
+    assert.deepEqual(linesOf(program.stderr(), 'could not be kept'), [], program.stderr());
+  });
+
+  test('a change the disk could not take before the program ended is reported at the next start', async (t) => {
+    if (refused) return t.skip(refused);
+    await storeThenFill('nair', 'Africa/Nairobi');
+    await choose('syd', 'Australia/Sydney');
+    await waitUntil(() => fs.readdirSync(folder).some((name) => name.startsWith('storage-change-not-kept')),
+      { timeout: 30000, interval: 500, what: 'the host to note the change it could not keep' });
+    await stop();
+    freeSpace();
+
+    await start();
+    assert.equal(await shownZone(), '(Africa/Nairobi)', 'the last change the disk took');
+    assert.equal(linesOf(program.stderr(), 'a settings change made while the disk was full could not be kept').length,
+      1, program.stderr());
+  });
 });

@@ -17,6 +17,8 @@
 #include "core/default_icon.hpp"
 #include "core/platform.hpp"
 #include "core/requests.hpp"
+#include "gtk/disk_reserve.hpp"
+#include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/page_view.hpp"
@@ -24,6 +26,7 @@
 #include "gtk/storage_backup.hpp"
 #include "gtk/system_time_zones.hpp"
 #include "gtk/tray.hpp"
+#include "gtk/unkept_change_note.hpp"
 #include "gtk/web_process_watch.hpp"
 #include "gtk/xdg_autostart.hpp"
 
@@ -80,6 +83,7 @@ private:
     std::optional<HostServices> services_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<StorageBackupWatch> storage_watch_;
+    std::unique_ptr<FullDiskWatch> full_disk_watch_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<WebProcessWatch> page_watch_;
 };
@@ -143,14 +147,21 @@ Result<> GtkShell::run(const HostSetup& setup) {
     page_.handle_request = [this](std::string_view message, const RequestSource& source) {
         return answer_page_request(message, page_.key, source, *services_);
     };
-    // Before the web view opens the page's storage: damage there must not cost the settings.
-    const auto storage = StorageFiles::in(
-        std::filesystem::path(g_get_user_data_dir()) / std::string(setup.context.identity->identifier),
-        std::string(page_scheme) + "_localhost_0.localstorage", "tzolvan-clock-settings");
+    // Before the web view opens the page's storage: neither damage there nor a full disk may
+    // cost the settings.
+    const auto data_folder =
+        std::filesystem::path(g_get_user_data_dir()) / std::string(setup.context.identity->identifier);
+    const auto storage = StorageFiles::in(data_folder, std::string(page_scheme) + "_localhost_0.localstorage",
+                                          "tzolvan-clock-settings");
+    DiskReserve reserve(data_folder / "storage-reserve");
+    if (!reserve.release_if_disk_full()) reserve.take_if_room();
+    UnkeptChangeNote unkept(data_folder);
+    unkept.report_last_run(read_storage_items(storage.database, Sharing::none));
     restore_or_back_up_storage(storage);
     storage_watch_ = std::make_unique<StorageBackupWatch>(storage);
     WebKitWebView* view = create_page_view(page_);
     if (!view) return fail("cannot create the web view");
+    full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), std::move(unkept));
     window_ = std::make_unique<MainWindow>(*setup.context.window, view,
                                            setup.window_event_handler);
     page_watch_ = std::make_unique<WebProcessWatch>(view);

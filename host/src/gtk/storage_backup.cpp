@@ -16,54 +16,23 @@ namespace fs = std::filesystem;
 // on every step, and one copy after it is enough.
 constexpr guint quiet_ms = 3000;
 
-class Database {
+// A new database file that the backup fills; closed at the end of its scope.
+class WritableDatabase {
 public:
-    Database(const fs::path& path, int flags) {
-        if (sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr) != SQLITE_OK) close();
+    explicit WritableDatabase(const fs::path& path) {
+        if (sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(handle_);
+            handle_ = nullptr;
+        }
     }
-    ~Database() { close(); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    ~WritableDatabase() { sqlite3_close_v2(handle_); }
+    WritableDatabase(const WritableDatabase&) = delete;
+    WritableDatabase& operator=(const WritableDatabase&) = delete;
 
-    explicit operator bool() const { return handle_ != nullptr; }
     sqlite3* get() const { return handle_; }
 
-    // A sound store for the page: SQLite finds no damage and the key has a value.
-    bool holds(const std::string& key) const {
-        if (!handle_) return false;
-        bool intact = false;
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(handle_, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const auto* verdict = sqlite3_column_text(check, 0);
-            intact = verdict && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
-        }
-        sqlite3_finalize(check);
-        if (!intact) return false;
-        bool found = false;
-        sqlite3_stmt* lookup = nullptr;
-        if (sqlite3_prepare_v2(handle_, "SELECT length(value) FROM ItemTable WHERE key = ?1", -1,
-                               &lookup, nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(lookup, 1, key.c_str(), -1, SQLITE_STATIC) == SQLITE_OK &&
-            sqlite3_step(lookup) == SQLITE_ROW) {
-            found = sqlite3_column_int64(lookup, 0) > 0;
-        }
-        sqlite3_finalize(lookup);
-        return found;
-    }
-
-    // Whether the database opens and reads at all (it may lack the key).
-    bool readable() const {
-        if (!handle_) return false;
-        return sqlite3_exec(handle_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
-    }
-
 private:
-    void close() {
-        if (handle_) sqlite3_close_v2(handle_);
-        handle_ = nullptr;
-    }
     sqlite3* handle_ = nullptr;
 };
 
@@ -82,23 +51,23 @@ void remove_quietly(const fs::path& path) {
 
 // Copies `from` into a new file beside `to`, checks the copy, syncs it and renames it over
 // `to`: a reader of `to` sees the old good file or the new good one, never a part of either.
-bool copy_sound(const fs::path& from, const fs::path& to, const std::string& key) {
+bool copy_sound(const fs::path& from, Sharing sharing, const fs::path& to, const std::string& key) {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
     const fs::path temporary = to.string() + ".new";
     remove_quietly(temporary);
     bool good = false;
     {
-        Database source(from, SQLITE_OPEN_READONLY);
-        Database copy(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (source && copy) {
+        ReadOnlyDatabase source(from, sharing);
+        WritableDatabase copy(temporary);
+        if (source.get() && copy.get()) {
             sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
             good = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
             if (backup) good = sqlite3_backup_finish(backup) == SQLITE_OK && good;
             // one self-contained file, whatever journal the source keeps
             good = good && sqlite3_exec(copy.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr,
                                         nullptr) == SQLITE_OK;
-            good = good && copy.holds(key);
+            good = good && check_storage_database(copy.get(), key).state == StorageState::sound;
         }
     }
     good = good && sync_path(temporary, O_RDONLY);
@@ -119,6 +88,7 @@ const char* describe(StorageState state) {
         case StorageState::missing: return "was missing";
         case StorageState::lacks_key: return "had lost the settings";
         case StorageState::damaged: return "was damaged";
+        case StorageState::unreadable: return "cannot be read now";
         case StorageState::sound: break;
     }
     return "was sound";
@@ -133,48 +103,50 @@ StorageFiles StorageFiles::in(const fs::path& data_folder, const std::string& or
             .required_key = required_key};
 }
 
-StorageState check_storage(const StorageFiles& files) {
-    std::error_code error;
-    if (!fs::exists(files.database, error) || fs::file_size(files.database, error) == 0) {
-        return StorageState::missing;
-    }
-    Database database(files.database, SQLITE_OPEN_READONLY);
-    if (database.holds(files.required_key)) return StorageState::sound;
-    return database.readable() ? StorageState::lacks_key : StorageState::damaged;
+StorageCheck check_storage(const StorageFiles& files, Sharing sharing) {
+    return check_storage_database(files.database, files.required_key, sharing);
 }
 
-bool take_storage_backup(const StorageFiles& files) {
-    return check_storage(files) == StorageState::sound &&
-           copy_sound(files.database, files.backup, files.required_key);
+bool take_storage_backup(const StorageFiles& files, Sharing sharing) {
+    return check_storage(files, sharing).state == StorageState::sound &&
+           copy_sound(files.database, sharing, files.backup, files.required_key);
 }
 
 void restore_or_back_up_storage(const StorageFiles& files) {
-    const StorageState state = check_storage(files);
-    if (state == StorageState::sound) {
-        take_storage_backup(files);
-        return;
+    const StorageCheck check = check_storage(files, Sharing::none);
+    switch (check.state) {
+        case StorageState::sound:
+            take_storage_backup(files, Sharing::none);
+            return;
+        case StorageState::unreadable:
+            // Not a sign of damage: WebKit may well read it, and the copy must not replace it.
+            std::fprintf(stderr, "tzolvan-clock: the page's storage cannot be read now (%s); left as it is\n",
+                         sqlite3_errstr(check.sqlite_code));
+            return;
+        default: break;
     }
-    if (!Database(files.backup, SQLITE_OPEN_READONLY).holds(files.required_key)) {
-        if (state == StorageState::damaged) {
+    if (check_storage_database(files.backup, files.required_key, Sharing::none).state !=
+        StorageState::sound) {
+        if (check.state == StorageState::damaged) {
             std::fprintf(stderr, "tzolvan-clock: the page's storage %s and there is no good copy to restore\n",
-                         describe(state));
+                         describe(check.state));
         }
         return;
     }
     // The damaged files stay beside it for a look; their journal would only confuse SQLite.
     std::error_code error;
-    if (state != StorageState::missing) {
+    if (check.state != StorageState::missing) {
         fs::rename(files.database, files.database.string() + ".damaged", error);
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         remove_quietly(files.database.string() + suffix);
     }
-    if (copy_sound(files.backup, files.database, files.required_key)) {
+    if (copy_sound(files.backup, Sharing::none, files.database, files.required_key)) {
         std::fprintf(stderr, "tzolvan-clock: the page's storage %s; restored its last good copy\n",
-                     describe(state));
+                     describe(check.state));
     } else {
         std::fprintf(stderr, "tzolvan-clock: the page's storage %s and restoring its last good copy failed\n",
-                     describe(state));
+                     describe(check.state));
     }
 }
 
@@ -213,7 +185,8 @@ void StorageBackupWatch::on_changed(GFileMonitor*, GFile* file, GFile*, GFileMon
 gboolean StorageBackupWatch::on_quiet(gpointer self) {
     auto* watch = static_cast<StorageBackupWatch*>(self);
     watch->pending_ = 0;
-    take_storage_backup(watch->files_);  // a database that is not sound leaves the copy as it was
+    // a database that is not sound leaves the copy as it was
+    take_storage_backup(watch->files_, Sharing::web_view);
     return G_SOURCE_REMOVE;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // A last-known-good copy of the page's local storage. WebKit replaces a garbled or truncated
-// storage database with an empty one, and a start on a full disk can delete it; either way
-// the user's settings would be gone. The host keeps a copy taken only from a sound database
-// that holds the settings, and puts it back before the web view opens its storage when the
-// database is missing, damaged or lost the settings.
+// storage database with an empty one, and the user's settings would be gone. The host keeps
+// a copy taken only from a sound database that holds the settings, and puts it back before
+// the web view opens its storage when the database is missing, proven damaged or lost the
+// settings; never when it merely cannot be read now (a full disk, an I/O error: WebKit
+// leaves the database alone then, and disk_reserve.hpp gives it room to read it).
 #include <filesystem>
 #include <string>
 
 #include <gio/gio.h>
+
+#include "gtk/storage_database.hpp"
 
 namespace tz::gtk {
 
@@ -21,19 +24,18 @@ struct StorageFiles {
                            const std::string& origin_file_name, const std::string& required_key);
 };
 
-enum class StorageState { sound, missing, lacks_key, damaged };
-
-// Checks the database read-only: it opens, passes SQLite's integrity check and holds the key.
-StorageState check_storage(const StorageFiles& files);
+// Checks the database read-only: it reads, passes SQLite's integrity check and holds the key.
+StorageCheck check_storage(const StorageFiles& files, Sharing sharing);
 
 // Copies a sound database over the backup (a new file, synced, then renamed into place).
 // Returns false, leaving the backup as it was, when the database is not sound or the copy
 // cannot be written (a full disk).
-bool take_storage_backup(const StorageFiles& files);
+bool take_storage_backup(const StorageFiles& files, Sharing sharing);
 
-// At start, before the web view exists: puts the backup back when the database is not
-// sound and the backup is; else refreshes the backup from the sound database. Writes one
-// line when it restores or cannot.
+// At start, before the web view exists: puts the backup back when the database is missing,
+// damaged or lacks the settings and the backup is sound; leaves a database that cannot be
+// read now as it is; else refreshes the backup from the sound database. Writes one line when
+// it restores, cannot restore, or cannot read.
 void restore_or_back_up_storage(const StorageFiles& files);
 
 // While the program runs: takes a new backup a few seconds after the database last changed,

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "gtk/faulty_disk.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -41,6 +43,25 @@ protected:
         ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_finalize(insert);
         sqlite3_close(db);
+    }
+
+    // WebKit's database as its network process leaves it when it ends without closing it:
+    // the latest settings only in the write-ahead log. Without the shared-memory index,
+    // reading it means rebuilding the index first.
+    void write_database_with_log(const fs::path& path, const std::string& record) {
+        write_database(path, R"({"workTz":"Etc/UTC"})");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        std::u16string wide(record.begin(), record.end());
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE ItemTable SET value = ?1", -1, &update, nullptr);
+        sqlite3_bind_blob(update, 1, wide.data(), static_cast<int>(wide.size() * 2), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+        fs::remove(path.string() + "-shm");
+        ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);
     }
 
     static std::string settings_in(const fs::path& path) {
@@ -78,8 +99,8 @@ protected:
 
 TEST_F(StorageBackup, ASoundDatabaseIsCopiedAndTheCopyIsOneFile) {
     write_database(files_.database, R"({"workTz":"Asia/Tokyo"})");
-    EXPECT_EQ(check_storage(files_), StorageState::sound);
-    ASSERT_TRUE(take_storage_backup(files_));
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::sound);
+    ASSERT_TRUE(take_storage_backup(files_, Sharing::none));
     EXPECT_EQ(settings_in(files_.backup), R"({"workTz":"Asia/Tokyo"})");
     EXPECT_FALSE(fs::exists(files_.backup.string() + "-wal"));
     EXPECT_FALSE(fs::exists(files_.backup.string() + ".new"));
@@ -87,7 +108,7 @@ TEST_F(StorageBackup, ASoundDatabaseIsCopiedAndTheCopyIsOneFile) {
 
 TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
     write_database(files_.database, R"({"workTz":"Asia/Tokyo"})", /*wal=*/false);
-    ASSERT_TRUE(take_storage_backup(files_));
+    ASSERT_TRUE(take_storage_backup(files_, Sharing::none));
     const std::string good = bytes(files_.backup);
 
     struct Case {
@@ -106,8 +127,8 @@ TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
         fs::remove(files_.database);
         write_database(files_.database, R"({"workTz":"Europe/Oslo"})", false);
         c.damage(files_.database);
-        EXPECT_EQ(check_storage(files_), c.state);
-        EXPECT_FALSE(take_storage_backup(files_));
+        EXPECT_EQ(check_storage(files_, Sharing::none).state, c.state);
+        EXPECT_FALSE(take_storage_backup(files_, Sharing::none));
         EXPECT_EQ(bytes(files_.backup), good);
     }
 }
@@ -117,8 +138,8 @@ TEST_F(StorageBackup, ADatabaseWithoutTheSettingsIsNotCopied) {
     ASSERT_EQ(sqlite3_open(files_.database.c_str(), &db), SQLITE_OK);
     sqlite3_exec(db, "CREATE TABLE ItemTable (key TEXT, value BLOB)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(check_storage(files_), StorageState::lacks_key);
-    EXPECT_FALSE(take_storage_backup(files_));
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::lacks_key);
+    EXPECT_FALSE(take_storage_backup(files_, Sharing::none));
     EXPECT_FALSE(fs::exists(files_.backup));
 }
 
@@ -127,7 +148,7 @@ TEST_F(StorageBackup, AtStartADamagedDatabaseGetsTheCopyBackAndIsKeptAside) {
     restore_or_back_up_storage(files_);  // sound: refreshes the copy
     garble(files_.database);
     restore_or_back_up_storage(files_);
-    EXPECT_EQ(check_storage(files_), StorageState::sound);
+    EXPECT_EQ(check_storage(files_, Sharing::none).state, StorageState::sound);
     EXPECT_EQ(settings_in(files_.database), R"({"workTz":"Asia/Tokyo"})");
     EXPECT_TRUE(fs::exists(files_.database.string() + ".damaged"));
     EXPECT_FALSE(fs::exists(files_.database.string() + "-wal"));
@@ -140,6 +161,57 @@ TEST_F(StorageBackup, AtStartWithoutACopyNothingIsTouched) {
     restore_or_back_up_storage(files_);
     EXPECT_EQ(bytes(files_.database), damaged);
     EXPECT_FALSE(fs::exists(files_.backup));
+}
+
+// A database that cannot be read now says nothing about its content: it is never taken for
+// damaged, never replaced by the copy, and what it holds is there once the disk recovers.
+TEST_F(StorageBackup, ADatabaseThatCannotBeReadNowIsLeftAsItIs) {
+    using testing::Fault;
+    using testing::FaultyDisk;
+    struct Case {
+        Fault fault;
+        bool in_log;  // the latest settings are only in the write-ahead log
+        StorageState state;
+    };
+    const Case cases[] = {
+        // closed cleanly: read as it lies on disk, which needs no room at all
+        {Fault::full, false, StorageState::sound},
+        {Fault::full, true, StorageState::unreadable},
+        {Fault::read_error, false, StorageState::unreadable},
+        {Fault::read_error, true, StorageState::unreadable},
+        {Fault::cannot_open, false, StorageState::unreadable},
+    };
+    const std::string oslo = R"({"workTz":"Europe/Oslo"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(testing::name_of(c.fault)) + (c.in_log ? ", settings in the log" : ""));
+        fs::remove_all(files_.database.parent_path());
+        fs::create_directories(files_.database.parent_path());
+        write_database(files_.database, R"({"workTz":"Asia/Tokyo"})");
+        ASSERT_TRUE(take_storage_backup(files_, Sharing::none));
+        fs::remove(files_.database);
+        if (c.in_log) {
+            write_database_with_log(files_.database, oslo);
+        } else {
+            write_database(files_.database, oslo);
+        }
+        const std::string database = bytes(files_.database);
+        const std::string log = bytes(files_.database.string() + "-wal");
+        const std::string backup = bytes(files_.backup);
+        {
+            FaultyDisk disk(c.fault);
+            EXPECT_EQ(check_storage(files_, Sharing::none).state, c.state);
+            restore_or_back_up_storage(files_);
+        }
+        EXPECT_FALSE(fs::exists(files_.database.string() + ".damaged"));
+        EXPECT_TRUE(bytes(files_.database) == database) << "the database was changed";
+        EXPECT_TRUE(bytes(files_.database.string() + "-wal") == log) << "its log was changed";
+        EXPECT_TRUE(bytes(files_.backup) == backup) << "the copy was changed";
+        if (!c.in_log) {  // a read that needs no index makes none
+            EXPECT_FALSE(fs::exists(files_.database.string() + "-shm"));
+            EXPECT_FALSE(fs::exists(files_.database.string() + "-wal"));
+        }
+        EXPECT_EQ(settings_in(files_.database), oslo);
+    }
 }
 
 }  // namespace
