@@ -209,7 +209,8 @@ describe('a full disk', () => {
 
     freeSpace();
     await waitUntil(async () => (await settingsIn(bed, database))?.workTz === 'America/Lima',
-      { timeout: 30000, interval: 500, what: 'the change to reach the disk' });
+      { timeout: 30000, interval: 500, what: 'the change to reach the disk' })
+      .catch((error) => assert.fail(`${error.message}; the program said:\n${program.stderr()}`));
     await start();
     assert.equal(await shownZone(), '(America/Lima)');
     assert.deepEqual(linesOf(program.stderr(), 'could not be kept'), [], program.stderr());

@@ -83,8 +83,11 @@ describe('the tray icon', () => {
   });
 
   test('"Always on Top" flips _NET_WM_STATE_ABOVE, and a second time flips it back', async () => {
-    // the window manager sets the state again a moment after the window is mapped anew
+    // the window manager sets the state again a moment after the window is mapped anew, and a
+    // busy program may not have seen its own window mapped yet: wait until it holds steady
     await waitUntil(() => isAbove(bed, program.xid), { what: 'the window to be above, as it was made' });
+    await sleep(1000);
+    assert.ok(await isAbove(bed, program.xid), 'still above');
     await watcher.command('click Always on Top');
     await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the first flip' });
     await watcher.command('click Always on Top');
