@@ -6,16 +6,15 @@
 
 namespace tz::win32 {
 
-bool attach_parent_console() {
+void attach_parent_console() {
     // Each line whole and at once, whoever reads it: a log line must not wait in a buffer.
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
-    if (current != nullptr && current != INVALID_HANDLE_VALUE) return true;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+    if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
     std::freopen("CONOUT$", "w", stderr);
     std::freopen("CONOUT$", "w", stdout);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    return true;
 }
 
 }  // namespace tz::win32
