@@ -13,7 +13,7 @@ import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
-import { sleep, waitUntil } from './lib/processes.mjs';
+import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 
 const fileName = 'tzolvan_localhost_0.localstorage';
@@ -204,13 +204,18 @@ describe('a full disk', () => {
     await storeThenFill('cair', 'Africa/Cairo');
     await choose('lima', 'America/Lima');
     assert.equal(await shownZone(), '(America/Lima)');
-    await sleep(2000);  // WebKit commits within half a second, or fails to
+    // The host looks at the disk every few seconds; the space comes back once it has seen
+    // the change the disk did not take (it notes it for the next start meanwhile).
+    await waitUntil(() => fs.readdirSync(folder).some((name) => name.startsWith('storage-change-not-kept')),
+      { timeout: 30000, interval: 500, what: 'the host to note the change it could not keep' });
     assert.equal((await settingsIn(bed, database)).workTz, 'Africa/Cairo', 'the full disk took the change');
 
     freeSpace();
     await waitUntil(async () => (await settingsIn(bed, database))?.workTz === 'America/Lima',
       { timeout: 30000, interval: 500, what: 'the change to reach the disk' })
       .catch((error) => assert.fail(`${error.message}; the program said:\n${program.stderr()}`));
+    await waitUntil(() => !fs.readdirSync(folder).some((name) => name.startsWith('storage-change-not-kept')),
+      { timeout: 20000, interval: 500, what: 'the host to take back its note once the disk holds the change' });
     await start();
     assert.equal(await shownZone(), '(America/Lima)');
     assert.deepEqual(linesOf(program.stderr(), 'could not be kept'), [], program.stderr());
