@@ -8,9 +8,12 @@ add_custom_command(
   OUTPUT ${TZ_WIN32_MSI}
   COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-msi ${PROJECT_VERSION}
     $<TARGET_FILE:tzolvan-clock> ${TZ_WIN32_ICON_FILE} ${TZ_WIN32_MSI}
+  # The program inside is signed already (cmake/windows-signing.cmake); now the installer.
+  COMMAND ${TZ_SIGN} ${TZ_WIN32_MSI}
   # The icon is built before the program (tz-win32-icon) and changes only with it.
   DEPENDS tzolvan-clock
     ${CMAKE_SOURCE_DIR}/packaging/windows/make-msi ${CMAKE_SOURCE_DIR}/packaging/windows/tzolvan-clock.wxs
+    ${CMAKE_SOURCE_DIR}/packaging/windows/sign
   COMMENT "Building the installer"
   VERBATIM)
 

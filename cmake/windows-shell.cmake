@@ -9,6 +9,7 @@ target_link_libraries(tzolvan-clock PRIVATE "$<LINK_GROUP:RESCAN,tz-win32,tz-cor
   dwmapi shcore shlwapi gdi32 user32)
 target_compile_options(tzolvan-clock PRIVATE -Wall -Wextra)
 set_target_properties(tzolvan-clock PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+tz_sign_after_link(tzolvan-clock)
 
 if(TZ_TESTS)
   # The table test of our WebView2 declarations, against its independently transcribed list
@@ -31,6 +32,15 @@ if(TZ_TESTS)
     CXX_STANDARD 20 PREFIX "" OUTPUT_NAME EmbeddedBrowserWebView
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+  # The stand-in runtime's browser process, installed as the runtime folder's msedgewebview2.exe.
+  add_executable(tz-standin-browser host/tests/standin_runtime/browser/standin_browser.cpp)
+  target_compile_definitions(tz-standin-browser PRIVATE UNICODE _UNICODE)
+  target_compile_options(tz-standin-browser PRIVATE -Wall -Wextra -municode)
+  target_link_options(tz-standin-browser PRIVATE -municode -mwindows)
+  set_target_properties(tz-standin-browser PROPERTIES
+    OUTPUT_NAME msedgewebview2 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  add_dependencies(tz-standin-runtime tz-standin-browser)
+
   # Plays an Explorer restart to the running program, for the tray's end-to-end test.
   add_executable(taskbar-restart host/tests/win32_tools/taskbar_restart.cpp)
   target_compile_definitions(taskbar-restart PRIVATE UNICODE _UNICODE)
@@ -38,4 +48,27 @@ if(TZ_TESTS)
   target_link_options(taskbar-restart PRIVATE -municode)
   target_link_libraries(taskbar-restart PRIVATE shell32 user32)
   set_target_properties(taskbar-restart PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # Starts the program with a place for its first window, as a shell may.
+  add_executable(start-placed host/tests/win32_tools/start_placed.cpp)
+  target_compile_definitions(start-placed PRIVATE UNICODE _UNICODE)
+  target_compile_options(start-placed PRIVATE -Wall -Wextra -municode)
+  target_link_options(start-placed PRIVATE -municode)
+  set_target_properties(start-placed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # Ends the session for the running program, as log-off or Restart Manager does.
+  add_executable(end-session host/tests/win32_tools/end_session.cpp)
+  target_compile_definitions(end-session PRIVATE UNICODE _UNICODE)
+  target_compile_options(end-session PRIVATE -Wall -Wextra -municode)
+  target_link_options(end-session PRIVATE -municode)
+  target_link_libraries(end-session PRIVATE user32)
+  set_target_properties(end-session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+  # Reads the texts of a dialog the program shows.
+  add_executable(window-texts host/tests/win32_tools/window_texts.cpp)
+  target_compile_definitions(window-texts PRIVATE UNICODE _UNICODE)
+  target_compile_options(window-texts PRIVATE -Wall -Wextra -municode)
+  target_link_options(window-texts PRIVATE -municode)
+  target_link_libraries(window-texts PRIVATE user32)
+  set_target_properties(window-texts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()

@@ -1,5 +1,5 @@
 # The Windows backend: Win32 + WebView2 (host/src/win32/), cross-built with mingw-w64.
-set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt)
+set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt comctl32 dwmapi)
 
 # The backend's parts, one job a file. The shell (window, web view, loader) joins them here.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
@@ -22,6 +22,7 @@ if(TZ_TESTS)
   target_compile_options(tz-win32-tests PRIVATE -Wall -Wextra)
   set_target_properties(tz-win32-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
+include(cmake/windows-signing.cmake)
 include(cmake/windows-resources.cmake)
 include(cmake/windows-shell.cmake)
 include(cmake/windows-package.cmake)

@@ -10,9 +10,11 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
-import { isAbove, keepScreenshot, netWmState, property, requestClose, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { findWindows, isAbove, keepScreenshot, netWmState, property, requestClose, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { channelCases, checkAnswer, checkDropLines, requestText } from '../lib/channel_cases.mjs';
-import { WinePrefix, exePath, pageOrigin, runKey, standinPath, startProgram } from './lib/wine_host.mjs';
+import {
+  WinePrefix, exePath, pageOrigin, runKey, standinPath, startProgram, windowTextsPath, windowsPath,
+} from './lib/wine_host.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pageBuild = path.resolve(here, '..', '..', 'build');
@@ -51,6 +53,22 @@ describe('the Windows program under Wine', () => {
     assert.match(lines[0], /WebView2 Runtime is not installed/);
   });
 
+  test('started as by a double click (no console, no standard error) it also shows the reason in a message box, then exits with 101', async () => {
+    // `start` opens the program as the shell does: no standard handles, no console to attach to.
+    const started = bed.spawn('start', 'wine', ['start', '/wait', windowsPath(exePath)], { env: prefix.env() });
+    const texts = await waitUntil(async () => {
+      const { status, stdout } = await prefix.run([windowTextsPath, windowTitle], { allowFailure: true });
+      return status === 0 && stdout.split(/\r?\n/).filter(Boolean);
+    }, { timeout: 30000, what: 'the message box' });
+    assert.ok(texts.some((text) => /^Tzolvan Clock could not start\. +The Microsoft Edge WebView2 Runtime is not installed .*https:\/\/developer\.microsoft\.com\/microsoft-edge\/webview2\/$/.test(text)),
+      JSON.stringify(texts));
+    await keepScreenshot(bed, 'windows-no-runtime-box');
+    assert.equal(started.exited, false, 'it waits until the message is read');
+    const box = (await findWindows(bed, windowTitle, { onlyVisible: true }))[0];
+    await bed.run('xdotool', ['windowactivate', '--sync', String(box), 'key', 'Return']);
+    assert.deepEqual(await Promise.race([started.exit, sleep(30000).then(() => 'still running')]), { code: 101, signal: null });
+  });
+
   test('with the runtime registered it sets up the web view as a widget and loads the page', async () => {
     await prefix.installStandinRuntime();
     ({ child: program, control } = await startProgram(prefix));
@@ -71,7 +89,9 @@ describe('the Windows program under Wine', () => {
       {
         IsScriptEnabled: true, IsWebMessageEnabled: true, AreDevToolsEnabled: false,
         AreDefaultContextMenusEnabled: false, IsZoomControlEnabled: false, IsStatusBarEnabled: false,
+        IsBuiltInErrorPageEnabled: false, AreBrowserAcceleratorKeysEnabled: false,
       });
+    assert.equal(environment.defaultBackgroundColor, '0', 'see-through before the first frame');
     assert.deepEqual(events.filter((e) => e.what === 'filter'),
       [{ what: 'filter', uri: `${pageOrigin}/*`, context: 0 }]);
 

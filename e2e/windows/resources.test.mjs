@@ -98,11 +98,16 @@ test('the version block: 0.1.0.0, an application for 32-bit Windows NT, one neut
   assert.deepEqual(info.translations, [[0x0000, 0x04b0]]);
 });
 
-test('the manifest depends on common controls 6 and says nothing else', () => {
+test('the manifest depends on common controls 6, names Windows 10 and 11, and asks for per-monitor v2 DPI awareness', () => {
   const manifest = only(RT_MANIFEST, 1).data.toString('utf8');
   const body = manifest.replace(/^<\?xml[^>]*\?>/, '').replace(/<!--[\s\S]*?-->/g, '');
   const elements = [...body.matchAll(/<([A-Za-z][\w:.-]*)/g)].map((m) => m[1]);
-  assert.deepEqual(elements, ['assembly', 'dependency', 'dependentAssembly', 'assemblyIdentity']);
+  assert.deepEqual(elements, ['assembly', 'dependency', 'dependentAssembly', 'assemblyIdentity',
+    'compatibility', 'application', 'supportedOS', 'application', 'windowsSettings', 'dpiAwareness']);
+  // The one GUID Microsoft gives for Windows 10 and 11.
+  assert.deepEqual([...body.matchAll(/<supportedOS Id="([^"]*)"\/>/g)].map((m) => m[1]), ['{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}']);
+  assert.match(body, /<compatibility xmlns="urn:schemas-microsoft-com:compatibility\.v1">/);
+  assert.match(body, /<application xmlns="urn:schemas-microsoft-com:asm\.v3">\s*<windowsSettings>\s*<dpiAwareness xmlns="http:\/\/schemas\.microsoft\.com\/SMI\/2016\/WindowsSettings">PerMonitorV2<\/dpiAwareness>/);
   assert.match(body, /^\s*<assembly xmlns="urn:schemas-microsoft-com:asm\.v1" manifestVersion="1\.0">/);
   const identity = body.match(/<assemblyIdentity([^>]*)\/>/)[1];
   const attributes = Object.fromEntries([...identity.matchAll(/([\w]+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));

@@ -4,21 +4,16 @@
 // which what the page stored is there at the next start.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
-import { programIcon, startTrayer } from '../lib/tray_hosts.mjs';
-import {
-  click, descendants, findImage, isAbove, keepScreenshot, pointerTo, press, property, release, screenArea, waitForWindow,
-  windowInfo,
-} from '../lib/x11.mjs';
-import { WinePrefix, exePath, outWinDir, startProgram } from './lib/wine_host.mjs';
+import { startTrayer } from '../lib/tray_hosts.mjs';
+import { click, isAbove, keepScreenshot, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { WinePrefix, exePath, startProgram, taskbarRestartPath as taskbarRestart } from './lib/wine_host.mjs';
+import { WineTray } from './lib/wine_tray.mjs';
 
 const windowTitle = 'Tzolvan Clock';
-const taskbarRestart = path.join(outWinDir, 'taskbar-restart.exe');
-const menuItems = ['Show/Hide', 'Always on Top', 'Quit'];
 
 describe('the tray icon under Wine, in trayer', () => {
   let bed;
@@ -27,6 +22,7 @@ describe('the tray icon under Wine, in trayer', () => {
   let program;
   let control;
   let xid; // the main window
+  let icons;
 
   before(async () => {
     assert.ok(fs.existsSync(exePath), `${exePath} is not built`);
@@ -40,6 +36,7 @@ describe('the tray icon under Wine, in trayer', () => {
     await prefix.installStandinRuntime();
     ({ child: program, control } = await startProgram(prefix));
     xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
+    icons = new WineTray(bed, tray, xid);
   });
   after(async () => {
     control?.close();
@@ -50,56 +47,11 @@ describe('the tray icon under Wine, in trayer', () => {
 
   const mapState = async () => (await windowInfo(bed, xid)).mapState;
 
-  // The window trayer holds for the icon: Wine's, made by explorer.exe, and mapped. While the
-  // icon is docked again a window on its way out may still be listed.
-  async function embeddedIcon() {
-    for (const w of (await descendants(bed, tray.xid)).reverse()) {
-      if (w.width < 16 || !(await property(bed, w.id, 'WM_CLASS')).includes('"explorer.exe"')) continue;
-      if ((await windowInfo(bed, w.id)).mapState === 'IsViewable') return w;
-    }
-    return undefined;
-  }
-
-  // The middle of the icon on the screen, once trayer holds it and it shows the clock.
-  async function iconOnScreen() {
-    const image = await programIcon();
-    const icon = await waitUntil(async () => {
-      const held = await embeddedIcon();
-      return held && findImage(await screenArea(bed, held), image) && held;
-    }, { timeout: 30000, what: "the clock's image in trayer" });
-    return { x: icon.x + Math.floor(icon.width / 2), y: icon.y + Math.floor(icon.height / 2) };
-  }
-
-  // The program's open popup menu (a mapped window of the program other than the main
-  // window and bigger than Wine's 1 x 1 helpers), or null.
-  async function openMenu() {
-    const { stdout } = await bed.run('xdotool', ['search', '--onlyvisible', '--class', '^tzolvan-clock\\.exe$'], { allowFailure: true });
-    for (const id of stdout.split('\n').filter(Boolean).map(Number)) {
-      if (id === xid) continue;
-      const info = await windowInfo(bed, id);
-      if (info.mapState === 'IsViewable' && info.height >= 3 * 12) return { ...info, id };
-    }
-    return null;
-  }
-  const waitForMenu = () => waitUntil(openMenu, { what: 'the tray menu to open' });
-
-  // Escape closes the menu. Wine gives the menu no keyboard focus of its own, and when it opened
-  // on a press the pointer was held by the icon, so a click elsewhere may not reach it either.
-  async function dismissMenu() {
-    const menu = await openMenu();
-    if (menu) await bed.run('xdotool', ['windowfocus', '--sync', String(menu.id), 'key', 'Escape'], { allowFailure: true });
-    await waitUntil(async () => !(await openMenu()), { what: 'the menu to close' });
-  }
-
-  async function choose(label) {
-    const icon = await iconOnScreen();
-    await click(bed, icon.x, icon.y, { button: 3 });
-    const menu = await waitForMenu();
-    // Three rows of equal height inside a 3 px border.
-    const row = (menu.height - 6) / menuItems.length;
-    await click(bed, menu.x + Math.floor(menu.width / 2), menu.y + 3 + Math.floor(row * (menuItems.indexOf(label) + 0.5)));
-    await pointerTo(bed, 900, 400);
-  }
+  const iconOnScreen = () => icons.iconOnScreen();
+  const embeddedIcon = () => icons.embeddedIcon();
+  const waitForMenu = () => icons.waitForMenu();
+  const dismissMenu = () => icons.dismissMenu();
+  const choose = (label) => icons.choose(label);
 
   test('the icon is docked in trayer and shows the clock', async () => {
     await iconOnScreen();

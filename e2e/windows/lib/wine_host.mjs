@@ -12,6 +12,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const outWinDir = path.resolve(process.env.TZ_WIN_OUT_DIR ?? path.join(here, '..', '..', '..', 'out-win'));
 export const exePath = path.join(outWinDir, 'tzolvan-clock.exe');
 export const standinPath = path.join(outWinDir, 'EmbeddedBrowserWebView.dll');
+export const standinBrowserPath = path.join(outWinDir, 'msedgewebview2.exe');
 export const pageOrigin = 'http://tzolvan.localhost';
 
 // The stable channel's registration, where the program looks for the installed runtime.
@@ -53,9 +54,11 @@ export class WinePrefix {
 
   // Installs the stand-in where the registration says the runtime is, and registers it.
   async installStandinRuntime() {
-    const folder = path.join(this.dir, 'drive_c', 'standin-runtime', '120.0.0.0', 'EBWebView', 'x64');
+    const version = path.join(this.dir, 'drive_c', 'standin-runtime', '120.0.0.0');
+    const folder = path.join(version, 'EBWebView', 'x64');
     fs.mkdirSync(folder, { recursive: true });
     fs.copyFileSync(standinPath, path.join(folder, 'EmbeddedBrowserWebView.dll'));
+    fs.copyFileSync(standinBrowserPath, path.join(version, 'msedgewebview2.exe'));
     await this.run(['reg', 'add', runtimeKey, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', runtimeFolder, '/f', '/reg:32']);
   }
 
@@ -121,11 +124,45 @@ export class StandinControl {
   }
 }
 
-// Starts the program in the prefix; resolves once the stand-in's control port answers.
-export async function startProgram(prefix, { args = [] } = {}) {
+// The page as the program's own page reaches the host: the request key from the bridge the host
+// added to its documents, and requests posted from the page's origin.
+export class PageRequests {
+  constructor(control, key) {
+    this.control = control;
+    this.key = key;
+    this.id = 0;
+  }
+
+  // Once the host has loaded the page.
+  static async of(control) {
+    const script = await waitUntil(async () => (await control.events('script'))[0], { timeout: 30000, what: 'the bridge script' });
+    return new PageRequests(control, /const key = "([0-9a-f]{32})"/.exec(script.source)[1]);
+  }
+
+  // The answer's value; a refusal throws.
+  async invoke(cmd, args = {}) {
+    const id = ++this.id;
+    const message = JSON.stringify({ key: this.key, id, cmd, args });
+    const { posted } = await this.control.send({ op: 'message', source: `${pageOrigin}/`, message });
+    if (!posted[0]?.ok) throw new Error(`${cmd}: ${JSON.stringify(posted)}`);
+    return posted[0].value;
+  }
+}
+
+// Test tools built beside the program (host/tests/win32_tools/).
+export const taskbarRestartPath = path.join(outWinDir, 'taskbar-restart.exe');
+export const startPlacedPath = path.join(outWinDir, 'start-placed.exe');
+export const endSessionPath = path.join(outWinDir, 'end-session.exe');
+export const windowTextsPath = path.join(outWinDir, 'window-texts.exe');
+
+// Starts the program in the prefix, through `launcher` (a tool and its arguments, which starts
+// the program and ends with it) if one is given; resolves once the stand-in's control port
+// answers.
+export async function startProgram(prefix, { args = [], launcher = [] } = {}) {
   const portFile = path.join(prefix.bed.root, 'standin-port');
   fs.rmSync(portFile, { force: true });
-  const child = prefix.bed.spawn('tzolvan-clock.exe', 'wine', [exePath, ...args], {
+  const program = launcher.length ? windowsPath(exePath) : exePath;
+  const child = prefix.bed.spawn('tzolvan-clock.exe', 'wine', [...launcher, program, ...args], {
     env: prefix.env({ TZ_STANDIN_PORT_FILE: windowsPath(portFile) }),
   });
   const port = await waitUntil(() => fs.existsSync(portFile) && Number(fs.readFileSync(portFile, 'utf8')),

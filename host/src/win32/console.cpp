@@ -6,15 +6,16 @@
 
 namespace tz::win32 {
 
-void attach_parent_console() {
+bool attach_parent_console() {
     // Each line whole and at once, whoever reads it: a log line must not wait in a buffer.
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     const HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
-    if (current != nullptr && current != INVALID_HANDLE_VALUE) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (current != nullptr && current != INVALID_HANDLE_VALUE) return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
     std::freopen("CONOUT$", "w", stderr);
     std::freopen("CONOUT$", "w", stdout);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    return true;
 }
 
 }  // namespace tz::win32

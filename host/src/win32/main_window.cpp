@@ -1,16 +1,21 @@
 #include "win32/main_window.hpp"
 
+#include <commctrl.h>
 #include <dwmapi.h>
 #include <shellscalingapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "win32/wide_text.hpp"
 
 // How the frameless window is made, and why it is see-through on Windows 10 and 11:
-// - Frame: the styles of a normal resizable window (WS_THICKFRAME, WS_CAPTION, the system menu
-//   and the minimize/maximize boxes), so that the taskbar, Alt+Tab, snapping, the minimize
-//   animation and the system's drop shadow all treat it as a real window, and WM_NCCALCSIZE
+// - Frame: the styles of a normal resizable overlapped window (WS_OVERLAPPEDWINDOW: a caption,
+//   a sizing frame, the system menu and the minimize/maximize boxes), so that the taskbar,
+//   Alt+Tab, snapping, the minimize animation and the system's drop shadow all treat it as a
+//   real window, and so that CW_USEDEFAULT lets the system place it, as it places any new
+//   application window (CreateWindowExW: CW_USEDEFAULT is valid only for overlapped windows; a
+//   pop-up gets x and y of zero, the screen's top-left corner). WM_NCCALCSIZE
 //   answers that the client area is the whole window, so nothing of the frame is drawn. This is
 //   the "borderless window with Aero snap and shadow" recipe (Microsoft's WM_NCCALCSIZE
 //   reference: returning 0 for wParam TRUE makes the client area the whole window; the public
@@ -32,13 +37,25 @@
 namespace tz::win32 {
 namespace {
 
-constexpr wchar_t window_class[] = L"TzolvanClockWindow";
-
 // Width, in logical pixels, of the band along the edges where a drag resizes the window.
 constexpr int resize_border = 5;
 
-constexpr DWORD window_style =
-    WS_POPUP | WS_THICKFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+// DwmSetWindowAttribute's DWMWA_BORDER_COLOR and DWMWA_COLOR_NONE (Windows 11, build 22000),
+// which Debian's mingw-w64 headers do not have yet.
+constexpr DWORD dwm_border_color = 34;
+constexpr COLORREF dwm_color_none = 0xFFFFFFFE;
+
+// No WS_POPUP: see the comment at the top.
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+
+// Where a window of `window`'s size starts so that it lies inside `area`: moved as little as
+// possible; a window larger than the area keeps the area's top-left corner in view.
+POINT inside(const RECT& window, const RECT& area) {
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    return {std::max(area.left, std::min(window.left, area.right - width)),
+            std::max(area.top, std::min(window.top, area.bottom - height))};
+}
 
 nlohmann::json point(long x, long y) { return {{"x", x}, {"y", y}}; }
 nlohmann::json size(long width, long height) { return {{"width", width}, {"height", height}}; }
@@ -83,11 +100,7 @@ std::string theme() {
 
 }  // namespace
 
-void become_dpi_aware() {
-    if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
-        SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
-    }
-}
+const wchar_t main_window_class[] = L"TzolvanClockWindow";
 
 MainWindow::MainWindow(const WindowDefinition& definition, EventHandler on_event)
     : definition_(definition), label_(definition.label), on_event_(std::move(on_event)) {}
@@ -107,9 +120,11 @@ Result<> MainWindow::create() {
     klass.hInstance = instance;
     klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     klass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));  // alpha 0 under DWM
-    klass.lpszClassName = window_class;
-    // The executable's icon group 32512, when the program carries one.
-    klass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(32512));
+    klass.lpszClassName = main_window_class;
+    // The executable's icon group 32512, when the program carries one, each at the size the
+    // system wants at its DPI: the large one for Alt+Tab, the small one for the taskbar button.
+    LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_LARGE, &klass.hIcon);
+    LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &klass.hIconSm);
     if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     }
@@ -118,7 +133,7 @@ Result<> MainWindow::create() {
     if (definition_.always_on_top) ex_style |= WS_EX_TOPMOST;
     // Sized for the system's scale first; WM_CREATE resizes it for the monitor it landed on.
     const UINT system_dpi = GetDpiForSystem();
-    hwnd_ = CreateWindowExW(ex_style, window_class, widened(definition_.title).c_str(), window_style,
+    hwnd_ = CreateWindowExW(ex_style, main_window_class, widened(definition_.title).c_str(), window_style,
                             CW_USEDEFAULT, CW_USEDEFAULT,
                             MulDiv(definition_.width, system_dpi, USER_DEFAULT_SCREEN_DPI),
                             MulDiv(definition_.height, system_dpi, USER_DEFAULT_SCREEN_DPI),
@@ -138,7 +153,36 @@ Result<> MainWindow::create() {
     }
     const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
+    // Windows 11 draws a thin line around every window with a frame; around a see-through
+    // widget it outlines empty space. No line, the shadow stays (fails harmlessly before
+    // Windows 11, which has no such line).
+    const COLORREF no_border = dwm_color_none;
+    DwmSetWindowAttribute(hwnd_, dwm_border_color, &no_border, sizeof(no_border));
+    keep_inside_work_area();
     return {};
+}
+
+// The system's place for a new window can overhang the work area (cascading from the last
+// window, a position the starting program asked for): the whole clock stays on screen, clear
+// of the taskbar.
+void MainWindow::keep_inside_work_area() {
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const POINT at = inside(window, info.rcWork);
+    if (at.x == window.left && at.y == window.top) return;
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool MainWindow::is_shown() const { return IsWindowVisible(hwnd_) && !IsIconic(hwnd_); }
+
+void MainWindow::report_shown() {
+    const bool shown = is_shown();
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (on_shown_changed_) on_shown_changed_(shown);
 }
 
 void MainWindow::present_at_start() {
@@ -191,6 +235,10 @@ LRESULT MainWindow::edge_at(POINT screen) const {
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (request_message_ && message == request_message_) {
+        if (on_request_) on_request_();
+        return 0;
+    }
     switch (message) {
     case WM_CREATE: {
         // Placed by the system; now sized for the monitor it is on.
@@ -230,6 +278,23 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 1;  // nothing painted: the desktop shows through
     case WM_SIZE:
         if (on_resize_ && wparam != SIZE_MINIMIZED) on_resize_(client_rect());
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        // Shown, hidden, minimized, restored and moved all pass through here.
+        const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
+        report_shown();
+        if (!(change->flags & SWP_NOMOVE) && on_moved_) on_moved_();
+        break;  // DefWindowProc sends WM_SIZE and WM_MOVE
+    }
+    case WM_SETFOCUS:
+        // Activation gives the focus to this window; the page's web view is where keys belong.
+        if (on_focused_) on_focused_();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;  // nothing to ask the user: the page has stored its settings already
+    case WM_ENDSESSION:
+        // The session may end as soon as this returns: end in order now.
+        if (wparam && on_session_end_) on_session_end_();
         return 0;
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);

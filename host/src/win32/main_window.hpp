@@ -1,5 +1,5 @@
 #pragma once
-// The window `main`: a frameless, see-through, topmost Win32 popup that carries the page's
+// The window `main`: a frameless, see-through, topmost Win32 window that carries the page's
 // web view as its only child.
 #include <windows.h>
 
@@ -15,17 +15,35 @@ public:
     using EventHandler = std::function<void(Window&, WindowEvent&)>;
     // The client area changed size: the web view follows.
     using ResizeHandler = std::function<void(const RECT& client)>;
+    // The window became shown (visible and not minimized) or stopped being shown.
+    using ShownHandler = std::function<void(bool shown)>;
+    using Notice = std::function<void()>;
 
     MainWindow(const WindowDefinition& definition, EventHandler on_event);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Creates the native window (not yet shown).
+    // Creates the native window (not yet shown), where the system places a new window, inside
+    // the work area of its monitor.
     Result<> create();
     // Shows it as the definition says: visible and focused.
     void present_at_start();
     void on_resize(ResizeHandler handler) { on_resize_ = std::move(handler); }
+    void on_shown_changed(ShownHandler handler) { on_shown_changed_ = std::move(handler); }
+    // The window moved on the screen.
+    void on_moved(Notice handler) { on_moved_ = std::move(handler); }
+    // The window took the keyboard focus (activated, or focused while active).
+    void on_focused(Notice handler) { on_focused_ = std::move(handler); }
+    // The user's session ends (log-off, shutdown, or an installer closing the program).
+    void on_session_end(Notice handler) { on_session_end_ = std::move(handler); }
+    // A message another process posts to the window to ask for it (registered message id).
+    void on_request(UINT message, Notice handler) {
+        request_message_ = message;
+        on_request_ = std::move(handler);
+    }
+    // Visible and not minimized.
+    bool is_shown() const;
     HWND hwnd() const { return hwnd_; }
     RECT client_rect() const;
 
@@ -47,15 +65,24 @@ private:
     // The resize edge (HTLEFT, HTTOPRIGHT, ...) under a screen point, or HTCAPTION.
     LRESULT edge_at(POINT screen) const;
     UINT dpi() const;
+    void keep_inside_work_area();
+    void report_shown();
 
     const WindowDefinition& definition_;
     std::string label_;
     EventHandler on_event_;
     ResizeHandler on_resize_;
+    ShownHandler on_shown_changed_;
+    Notice on_moved_;
+    Notice on_focused_;
+    Notice on_session_end_;
+    UINT request_message_ = 0;
+    Notice on_request_;
+    bool shown_ = false;
     HWND hwnd_ = nullptr;
 };
 
-// Per-monitor DPI awareness, set in code before the first window exists.
-void become_dpi_aware();
+// The class of the window `main`: a later start finds the running program's window by it.
+extern const wchar_t main_window_class[];
 
 }  // namespace tz::win32

@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/assets.hpp"
@@ -103,7 +104,7 @@ Result<> PageView::configure() {
     RECT bounds{};
     GetClientRect(parent_, &bounds);
     controller_->put_Bounds(bounds);
-    controller_->put_IsVisible(TRUE);
+    controller_->put_IsVisible(shown_ ? TRUE : FALSE);
 
     if (auto got = check(controller_->get_CoreWebView2(web_view_.put()), "reaching the web view"); !got) {
         return got;
@@ -113,13 +114,18 @@ Result<> PageView::configure() {
         !got) {
         return got;
     }
-    // A widget, not a browser: no developer tools, context menu, zoom or status bar.
+    // A widget, not a browser: no developer tools, context menu, zoom or status bar, and no
+    // error page of the runtime's own after a crash (the page is loaded again instead).
     settings->put_IsScriptEnabled(TRUE);
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_AreDefaultContextMenusEnabled(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsBuiltInErrorPageEnabled(FALSE);
+    // Nor a browser's keys: Ctrl+P printing, Ctrl+F finding, F5 reloading and the like. Runtimes
+    // older than this setting still have zoom by keys switched off above.
+    if (auto keys = settings.query<ICoreWebView2Settings3>()) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
 
     EventRegistrationToken token{};
     if (auto filtered = check(web_view_->AddWebResourceRequestedFilter(
@@ -199,6 +205,59 @@ void PageView::finish(Result<> outcome) {
 
 void PageView::fit(const RECT& bounds) {
     if (controller_) controller_->put_Bounds(bounds);
+}
+
+void PageView::set_shown(bool shown) {
+    shown_ = shown;
+    if (controller_) controller_->put_IsVisible(shown ? TRUE : FALSE);
+}
+
+void PageView::take_focus() {
+    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void PageView::parent_moved() {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void PageView::close(std::chrono::milliseconds within) {
+    if (controller_) {
+        close_deadline_ = std::chrono::steady_clock::now() + within;
+        UINT32 browser = 0;
+        if (web_view_ && SUCCEEDED(web_view_->get_BrowserProcessId(&browser)) && browser) {
+            browser_process_ = OpenProcess(SYNCHRONIZE, FALSE, browser);
+        }
+        // The browser process ends once no web view uses it any more.
+        controller_->Close();
+        web_view_ = nullptr;
+        controller_ = nullptr;
+        environment_ = nullptr;
+    }
+    if (!browser_process_) return;
+    // The runtime's own messages still have to be delivered while it shuts down.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            close_deadline_ - std::chrono::steady_clock::now());
+        const DWORD woke = MsgWaitForMultipleObjects(
+            1, &browser_process_, FALSE, static_cast<DWORD>(std::max<long long>(left.count(), 0)),
+            QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            continue;
+        }
+        if (woke != WAIT_OBJECT_0) {
+            std::fputs("tzolvan-clock: the web view's browser process did not end in time; "
+                       "ending without it\n",
+                       stderr);
+        }
+        break;
+    }
+    CloseHandle(browser_process_);
+    browser_process_ = nullptr;
 }
 
 HRESULT PageView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {

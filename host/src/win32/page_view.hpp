@@ -4,6 +4,7 @@
 // keeping the page on its own origin.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,18 @@ public:
     // shows the page's first navigation or when creating it failed.
     void start(std::function<void(Result<>)> done);
     void fit(const RECT& bounds);
+    // The window is shown, or hidden or minimized: a web view that is not seen is told so, and
+    // the runtime throttles its page (timers, animations) and trims its caches.
+    void set_shown(bool shown);
+    // The window took the keyboard focus: keys go on to the page.
+    void take_focus();
+    // The window moved: pop-ups the runtime draws (a colour picker, a select's list) and
+    // accessibility tools place themselves by it.
+    void parent_moved();
+    // Ends the web view in order: closes it, then waits, at most `within`, for the runtime's
+    // browser process to end, which is when it has written the page's storage to disk. May be
+    // called again (from a message handled during the wait): it then waits out the same time.
+    void close(std::chrono::milliseconds within);
 
 private:
     void create_environment();
@@ -63,6 +76,9 @@ private:
     ComPtr<ICoreWebView2Environment> environment_;
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> web_view_;
+    bool shown_ = false;
+    HANDLE browser_process_ = nullptr;  // while closing: the browser process to wait for
+    std::chrono::steady_clock::time_point close_deadline_;
     bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
     bool recovery_pending_ = false;
     ReloadBackoff backoff_;

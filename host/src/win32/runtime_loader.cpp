@@ -14,7 +14,8 @@ namespace {
 
 constexpr char missing_runtime[] =
     "the Microsoft Edge WebView2 Runtime is not installed (no WebView2Loader.dll beside the "
-    "program, no runtime registered for this user or this machine)";
+    "program, no runtime registered for this user or this machine); "
+    "get it from https://developer.microsoft.com/microsoft-edge/webview2/";
 
 // The oldest runtime whose interfaces match the ones we declare.
 constexpr std::array<unsigned, 4> minimum_version{86, 0, 616, 0};
@@ -144,6 +145,10 @@ Result<> answered(HRESULT hr, const char* what) {
 
 Result<> start_environment(const std::wstring& data_folder,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+    // The runtime paints its first frames white unless told before it starts: see-through
+    // from the first frame, as the page's own background is set once the web view exists
+    // (Microsoft's reference for DefaultBackgroundColor documents this variable).
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     auto options = make_com<Options>();
     const wchar_t* data = data_folder.empty() ? nullptr : data_folder.c_str();
 

@@ -1,8 +1,10 @@
 #include "win32/tray.hpp"
 
 #include <shellapi.h>
+#include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "win32/wide_text.hpp"
@@ -13,6 +15,9 @@ namespace {
 constexpr wchar_t tray_class[] = L"TzolvanClockTray";
 constexpr UINT icon_message = WM_APP + 2;
 constexpr UINT icon_id = 1;
+constexpr UINT_PTR retry_timer = 1;
+// How often a notification area that is not ready yet is asked again.
+constexpr UINT retry_interval_ms = 2000;
 
 NOTIFYICONDATAW icon_data(HWND window) {
     NOTIFYICONDATAW data{};
@@ -83,7 +88,11 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
                                     nullptr, nullptr, instance, tray.get());
     if (!tray->window_) return fail("cannot create the tray's window");
 
-    tray->icon_ = make_icon(definition.icon);
+    // The executable's icon at the notification area's size for the system's DPI; the
+    // default window icon's 16 pixels when the program carries no icon group.
+    if (FAILED(LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &tray->icon_))) {
+        tray->icon_ = make_icon(definition.icon);
+    }
     if (!tray->icon_) return fail("the tray icon's image could not be made");
     tray->menu_ = CreatePopupMenu();
     if (!tray->menu_) return fail("the tray menu could not be made");
@@ -95,8 +104,22 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
         }
     }
 
-    if (!tray->add_icon()) return fail("the tray icon could not be added");
+    tray->show_icon();
     return tray;
+}
+
+void Tray::show_icon() {
+    shown_ = add_icon();
+    if (shown_ && waiting_) {
+        KillTimer(window_, retry_timer);
+        waiting_ = false;
+    } else if (!shown_ && !waiting_) {
+        // Shell_NotifyIcon fails while Explorer is still starting, as it is when the Run key
+        // starts us at login: wait for it, with the window already there.
+        std::fprintf(stderr, "tzolvan-clock: the notification area does not take the tray icon yet; "
+                             "trying again every %u s\n", retry_interval_ms / 1000);
+        waiting_ = SetTimer(window_, retry_timer, retry_interval_ms, nullptr) != 0;
+    }
 }
 
 bool Tray::add_icon() const {
@@ -105,7 +128,9 @@ bool Tray::add_icon() const {
     data.uCallbackMessage = icon_message;
     data.hIcon = icon_;
     std::wcsncpy(data.szTip, widened(definition_.tooltip).c_str(), std::size(data.szTip) - 1);
-    if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+    // A notification area that still holds the icon (TaskbarCreated also comes when only the
+    // taskbar's DPI changed) refuses a second add but takes the update.
+    if (!Shell_NotifyIconW(NIM_ADD, &data) && !Shell_NotifyIconW(NIM_MODIFY, &data)) return false;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
     return true;
@@ -131,8 +156,8 @@ LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARA
         tray->on_icon(LOWORD(lparam), {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
         return 0;
     }
-    if (tray && message == taskbar_created()) {
-        tray->add_icon();
+    if (tray && (message == taskbar_created() || (message == WM_TIMER && wparam == retry_timer))) {
+        tray->show_icon();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -152,9 +177,18 @@ void Tray::on_icon(UINT event, POINT at) {
         if (definition_.menu_on_left_click) show_menu(at);
         break;
     case NIN_SELECT:
-    case NIN_KEYSELECT:
         report(TrayEvent::Kind::click, ButtonState::up);
         break;
+    case NIN_KEYSELECT: {
+        // One key press on the icon can arrive as two NIN_KEYSELECT, depending on the key: one
+        // press is one toggle, so a second one within the double-click time is the same press.
+        const DWORD now = GetTickCount();
+        const bool repeat = key_selected_ && now - last_key_select_ < GetDoubleClickTime();
+        key_selected_ = true;
+        last_key_select_ = now;
+        if (!repeat) report(TrayEvent::Kind::click, ButtonState::up);
+        break;
+    }
     case WM_LBUTTONDBLCLK:
         report(TrayEvent::Kind::double_click, ButtonState::down);
         break;
@@ -172,6 +206,12 @@ void Tray::show_menu(POINT at) {
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     PostMessageW(window_, WM_NULL, 0, 0);
+    // Dismissed (Escape, a click elsewhere): the keyboard focus goes back to the notification
+    // area, where the user was.
+    if (command == 0) {
+        NOTIFYICONDATAW data = icon_data(window_);
+        Shell_NotifyIconW(NIM_SETFOCUS, &data);
+    }
     if (command >= 1 && command <= definition_.menu.size() && definition_.on_menu_choice) {
         definition_.on_menu_choice(definition_.menu[command - 1].id);
     }

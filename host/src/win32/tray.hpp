@@ -10,14 +10,19 @@ namespace tz::win32 {
 
 class Tray {
 public:
+    // Takes the icon out of the notification area.
     ~Tray();
-    // Adds the icon; it stays until the process ends.
+    // Builds the icon and its menu and puts the icon in the notification area. A notification
+    // area that does not take it yet (Explorer still starting at login) is no failure: the
+    // icon is added as soon as it does.
     static Result<std::unique_ptr<Tray>> create(const TrayDefinition& definition);
 
 private:
     explicit Tray(const TrayDefinition& definition) : definition_(definition) {}
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-    // Puts the icon in the notification area, at start and again when Explorer restarts.
+    // Puts the icon in the notification area (at start and again when Explorer restarts), or
+    // tries again later until the notification area takes it.
+    void show_icon();
     bool add_icon() const;
     void on_icon(UINT event, POINT at);
     void show_menu(POINT at);
@@ -26,6 +31,10 @@ private:
     HWND window_ = nullptr;  // receives the icon's messages
     HICON icon_ = nullptr;
     HMENU menu_ = nullptr;
+    bool shown_ = false;    // the notification area holds the icon
+    bool waiting_ = false;  // the retry timer runs
+    bool key_selected_ = false;
+    DWORD last_key_select_ = 0;  // GetTickCount of the last NIN_KEYSELECT
 };
 
 // The icon as a Windows icon (32-bit colour with alpha), from rows of RGBA pixels.

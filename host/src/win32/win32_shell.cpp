@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,8 +21,11 @@
 #include "win32/module_path.hpp"
 #include "win32/page_view.hpp"
 #include "win32/data_folder.hpp"
+#include "win32/deferred_url_launcher.hpp"
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
+#include "win32/single_instance.hpp"
+#include "win32/startup_failure_box.hpp"
 #include "win32/tray.hpp"
 #include "win32/wide_text.hpp"
 
@@ -38,7 +42,16 @@ constexpr std::string_view webview2_transport = R"JS((receive) => {
 
 class Win32Shell final : public Shell, public ShellBackend {
 public:
-    Result<> run(const HostSetup& setup) override;
+    Result<> run(const HostSetup& setup) override {
+        const bool heard = attach_parent_console();
+        auto started = start(setup);
+        if (!started && !heard) {
+            // A window made before the failure would stand empty behind the box.
+            if (window_) (void)window_->hide();
+            show_startup_failure(setup.context.identity->display_name, started.error());
+        }
+        return started;
+    }
 
     Window* find_window(std::string_view label) override {
         return window_ && window_->label() == label ? window_.get() : nullptr;
@@ -50,17 +63,31 @@ public:
         tray_ = std::move(*tray);
         return {};
     }
+    // Quit, or the session ends: in order, so that nothing is left behind. The icon leaves the
+    // notification area now (not when the pointer next passes over it), and the web view's
+    // browser process ends before we do, which is when it writes the page's storage to disk.
     [[noreturn]] void exit(int status) override {
+        tray_.reset();
+        if (window_) (void)window_->hide();
+        if (page_) page_->close(browser_end_wait);
         std::fflush(nullptr);
         ExitProcess(static_cast<UINT>(status));
     }
 
 private:
+    // How long the end waits for the web view's browser process.
+    static constexpr std::chrono::seconds browser_end_wait{5};
+
+    // Everything from start-up to the end of the event loop; returns only when starting fails.
+    Result<> start(const HostSetup& setup);
     Result<> register_facilities(const HostSetup& setup);
     Result<> load_page(const HostSetup& setup);
+    void follow_window();
 
+    std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<Autostart> autostart_;
-    std::unique_ptr<UrlLauncher> launcher_;
+    std::unique_ptr<UrlLauncher> shell_launcher_;
+    std::unique_ptr<UrlLauncher> launcher_;  // the page's: opens links after its request is answered
     BuiltInTimeZones zones_;
     std::string shell_version_ = "webview2";
     std::optional<HostServices> services_;
@@ -80,7 +107,8 @@ Result<> Win32Shell::register_facilities(const HostSetup& setup) {
         // The link opener needs no set-up: its scope is checked on every request.
     }
     if (!autostart_) return fail("no start-at-login facility was registered");
-    launcher_ = std::make_unique<ShellUrlLauncher>();
+    shell_launcher_ = std::make_unique<ShellUrlLauncher>();
+    launcher_ = std::make_unique<DeferredUrlLauncher>(*shell_launcher_);
     services_.emplace(HostServices{
         .shell = *this,
         .autostart = *autostart_,
@@ -111,7 +139,7 @@ Result<> Win32Shell::load_page(const HostSetup& setup) {
         },
     };
     page_ = std::make_unique<PageView>(window_->hwnd(), std::move(page));
-    window_->on_resize([this](const RECT& client) { page_->fit(client); });
+    follow_window();
 
     std::optional<Result<>> loaded;
     page_->start([&loaded](Result<> outcome) { loaded = std::move(outcome); });
@@ -124,8 +152,28 @@ Result<> Win32Shell::load_page(const HostSetup& setup) {
     return *loaded;
 }
 
-Result<> Win32Shell::run(const HostSetup& setup) {
-    attach_parent_console();
+// The web view follows its window: size, being seen, position and focus; and the window
+// answers a later start and the end of the session.
+void Win32Shell::follow_window() {
+    page_->set_shown(window_->is_shown());
+    window_->on_resize([this](const RECT& client) { page_->fit(client); });
+    window_->on_shown_changed([this](bool shown) { page_->set_shown(shown); });
+    window_->on_moved([this] { page_->parent_moved(); });
+    window_->on_focused([this] { page_->take_focus(); });
+    window_->on_session_end([this] { exit(0); });
+    window_->on_request(SingleInstance::show_request(), [this] {
+        (void)window_->show();
+        (void)window_->set_focus();
+    });
+}
+
+Result<> Win32Shell::start(const HostSetup& setup) {
+    instance_ = std::make_unique<SingleInstance>(setup.context.identity->identifier);
+    if (instance_->runs_elsewhere()) {
+        // The running clock brings its window back; this start has nothing more to do.
+        if (auto asked = instance_->ask_running_instance_to_show(main_window_class); !asked) return asked;
+        exit(0);
+    }
     // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
     // shows the running window under that shortcut and its icon. Without it the window merely
     // gets a taskbar group of its own: not worth failing for.
@@ -134,7 +182,6 @@ Result<> Win32Shell::run(const HostSetup& setup) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         return fail("cannot initialise COM on the main thread");
     }
-    become_dpi_aware();
     if (!default_window_icon()) return fail("the application carries no default window icon");
     if (auto registered = register_facilities(setup); !registered) return registered;
     key_ = make_request_key(system_random_source());

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +22,13 @@ Storage& storage() {
     return instance;
 }
 
+// The page writes on the host's UI thread; the browser process commits on its way out.
+std::mutex storage_lock;
+
 }  // namespace
 
 void open_local_storage(const std::filesystem::path& user_data_folder) {
+    std::lock_guard guard(storage_lock);
     Storage& s = storage();
     s = Storage{};
     if (user_data_folder.empty()) return;
@@ -39,17 +44,20 @@ void open_local_storage(const std::filesystem::path& user_data_folder) {
 }
 
 void set_local_item(const std::string& key, const std::string& value) {
+    std::lock_guard guard(storage_lock);
     storage().items[key] = value;
     storage().dirty = true;
 }
 
 std::optional<std::string> local_item(const std::string& key) {
+    std::lock_guard guard(storage_lock);
     const auto found = storage().items.find(key);
     if (found == storage().items.end()) return std::nullopt;
     return found->second;
 }
 
 void commit_local_storage() {
+    std::lock_guard guard(storage_lock);
     Storage& s = storage();
     if (!s.dirty || s.file.empty()) return;
     std::error_code ignored;
@@ -66,9 +74,3 @@ void commit_local_storage() {
 }
 
 }  // namespace standin
-
-// ExitProcess detaches every library: the browser's shutdown commit. A killed process gets none.
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_DETACH) standin::commit_local_storage();
-    return TRUE;
-}

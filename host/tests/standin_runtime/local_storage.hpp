@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in's local storage: what the page would keep in localStorage, held in memory and
 // committed to one file in the user data folder the host chose, as a browser commits its
-// storage later and at shutdown rather than on every write. Committed when the web view is
-// closed and when the process ends normally (ExitProcess), not when it is killed.
+// storage later and at shutdown rather than on every write. Committed when the browser process
+// shuts down in order (browser_process.hpp), never merely because the host process ends.
 #include <filesystem>
 #include <optional>
 #include <string>

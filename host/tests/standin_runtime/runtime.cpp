@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_process.hpp"
 #include "control.hpp"
 #include "local_storage.hpp"
 #include "win32/com.hpp"
@@ -27,6 +28,8 @@ using tz::win32::narrowed;
 using tz::win32::widened;
 
 namespace {
+
+bool process_ending = false;
 
 #define UNUSED_METHOD(name, ...) \
     HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
@@ -113,8 +116,24 @@ private:
     INT64 last_ = 0;
 };
 
-class Settings final : public ComObject<ICoreWebView2Settings> {
+class Settings final : public ComObject<ICoreWebView2Settings3> {
 public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        // Settings3 extends Settings2 extends Settings: one vtable answers for all three.
+        if (iid == __uuidof(ICoreWebView2Settings) || iid == __uuidof(ICoreWebView2Settings2)) {
+            AddRef();
+            *out = static_cast<ICoreWebView2Settings3*>(this);
+            return S_OK;
+        }
+        return ComObject::QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* agent) override { return give(user_agent_, agent); }
+    HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
+        if (!agent) return E_INVALIDARG;
+        user_agent_ = agent;
+        standin::record({{"what", "setting"}, {"name", "UserAgent"}, {"value", narrowed(agent)}});
+        return S_OK;
+    }
 #define SETTING(Name)                                                          \
     HRESULT STDMETHODCALLTYPE get_##Name(BOOL* on) override {                  \
         if (!on) return E_POINTER;                                             \
@@ -135,10 +154,12 @@ public:
     SETTING(AreHostObjectsAllowed)
     SETTING(IsZoomControlEnabled)
     SETTING(IsBuiltInErrorPageEnabled)
+    SETTING(AreBrowserAcceleratorKeysEnabled)
 #undef SETTING
 
 private:
     std::map<std::string, BOOL> values_;
+    std::wstring user_agent_ = L"Mozilla/5.0 (stand-in)";
 };
 
 class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
@@ -450,7 +471,11 @@ public:
         return messages_.remove(t);
     }
     UNUSED_METHOD(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR, ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
-    UNUSED_METHOD(get_BrowserProcessId, UINT32*)
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
+        if (!id) return E_POINTER;
+        *id = standin::browser_process_id();
+        return S_OK;
+    }
     UNUSED_METHOD(get_CanGoBack, BOOL*)
     UNUSED_METHOD(get_CanGoForward, BOOL*)
     UNUSED_METHOD(GoBack)
@@ -558,7 +583,14 @@ HWND make_view_window(HWND parent) {
 
 class Controller final : public ComObject<ICoreWebView2Controller2> {
 public:
-    explicit Controller(HWND parent) : parent_(parent), view_window_(make_view_window(parent)) {}
+    explicit Controller(HWND parent) : parent_(parent), view_window_(make_view_window(parent)) {
+        standin::web_view_opened();
+    }
+    // Close runs by itself when the last reference goes, as documented; not while the process
+    // itself ends, where there is no browser left to shut down.
+    ~Controller() override {
+        if (!closed_ && !process_ending) Close();
+    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         // Controller2 extends Controller: one vtable answers for both.
         if (iid == __uuidof(ICoreWebView2Controller)) {
@@ -595,7 +627,10 @@ public:
     UNUSED_METHOD(add_ZoomFactorChanged, ICoreWebView2ZoomFactorChangedEventHandler*, EventRegistrationToken*)
     UNUSED_METHOD(remove_ZoomFactorChanged, EventRegistrationToken)
     UNUSED_METHOD(SetBoundsAndZoomFactor, RECT, double)
-    UNUSED_METHOD(MoveFocus, COREWEBVIEW2_MOVE_FOCUS_REASON)
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+        standin::record({{"what", "focus"}, {"reason", static_cast<int>(reason)}});
+        return S_OK;
+    }
     UNUSED_METHOD(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*, EventRegistrationToken*)
     UNUSED_METHOD(remove_MoveFocusRequested, EventRegistrationToken)
     UNUSED_METHOD(add_GotFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
@@ -610,11 +645,16 @@ public:
         return S_OK;
     }
     UNUSED_METHOD(put_ParentWindow, HWND)
-    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+        standin::record({{"what", "parent_moved"}});
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Close() override {
+        if (closed_) return S_OK;
+        closed_ = true;
         standin::record({{"what", "close"}});
-        standin::commit_local_storage();
         DestroyWindow(view_window_);
+        standin::web_view_closed();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override {
@@ -641,6 +681,7 @@ public:
 private:
     HWND parent_;
     HWND view_window_;
+    bool closed_ = false;
     RECT bounds_{};
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
     ComPtr<WebView> web_view_ = make_com<WebView>();
@@ -710,13 +751,18 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
     if (!done) return E_POINTER;
     static bool started = false;
+    if (const HRESULT browser = standin::start_browser_process(); FAILED(browser)) return browser;
     if (!started) {
         started = true;
         standin::start_control(run);
         standin::open_local_storage(user_data_folder ? std::filesystem::path(user_data_folder)
                                                      : std::filesystem::path());
     }
+    wchar_t background[32] = L"";
+    const bool background_set =
+        GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, std::size(background)) > 0;
     json event{{"what", "environment"},
+               {"defaultBackgroundColor", background_set ? json(narrowed(background)) : json(nullptr)},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},
                {"userDataFolder", user_data_folder ? json(narrowed(user_data_folder)) : json(nullptr)}};
@@ -734,4 +780,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
         handler->Invoke(S_OK, environment.get());
     });
     return S_OK;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID process_terminating) {
+    if (reason == DLL_PROCESS_DETACH && process_terminating) process_ending = true;
+    return TRUE;
 }

@@ -198,6 +198,12 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_SLOT(ICoreWebView2Settings, put_IsZoomControlEnabled);
     TZ_SLOT(ICoreWebView2Settings, get_IsBuiltInErrorPageEnabled);
     TZ_SLOT(ICoreWebView2Settings, put_IsBuiltInErrorPageEnabled);
+    TZ_INTERFACE(ICoreWebView2Settings2, ICoreWebView2Settings);
+    TZ_SLOT(ICoreWebView2Settings2, get_UserAgent);
+    TZ_SLOT(ICoreWebView2Settings2, put_UserAgent);
+    TZ_INTERFACE(ICoreWebView2Settings3, ICoreWebView2Settings2);
+    TZ_SLOT(ICoreWebView2Settings3, get_AreBrowserAcceleratorKeysEnabled);
+    TZ_SLOT(ICoreWebView2Settings3, put_AreBrowserAcceleratorKeysEnabled);
 
     TZ_INTERFACE(ICoreWebView2WebMessageReceivedEventHandler, IUnknown);
     TZ_SLOT(ICoreWebView2WebMessageReceivedEventHandler, Invoke);
@@ -280,6 +286,10 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_FAILED(UTILITY_PROCESS_EXITED); TZ_FAILED(SANDBOX_HELPER_PROCESS_EXITED);
     TZ_FAILED(GPU_PROCESS_EXITED); TZ_FAILED(PPAPI_PLUGIN_PROCESS_EXITED);
     TZ_FAILED(PPAPI_BROKER_PROCESS_EXITED); TZ_FAILED(UNKNOWN_PROCESS_EXITED);
+
+    TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON PROGRAMMATIC", COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON NEXT", COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
+    TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON PREVIOUS", COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS);
 
     TZ_NUMBER("size COREWEBVIEW2_WEB_RESOURCE_CONTEXT", sizeof(COREWEBVIEW2_WEB_RESOURCE_CONTEXT));
     TZ_NUMBER("size COREWEBVIEW2_PROCESS_FAILED_KIND", sizeof(COREWEBVIEW2_PROCESS_FAILED_KIND));

@@ -1,0 +1,118 @@
+// The Windows program's window as a user meets it, under Wine with the stand-in web view runtime:
+// where it opens (the system's place for a new window, inside the work area, which trayer's
+// strut makes smaller than the screen), and the web view following it: told when it is not
+// seen, told where its window went, and given the keyboard focus when the window is activated.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from '../lib/bed.mjs';
+import { waitUntil } from '../lib/processes.mjs';
+import { startTrayer } from '../lib/tray_hosts.mjs';
+import { keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { PageRequests, WinePrefix, exePath, startPlacedPath, startProgram } from './lib/wine_host.mjs';
+
+const windowTitle = 'Tzolvan Clock';
+const [width, height] = [350, 180];
+
+describe('the window under Wine', () => {
+  let bed;
+  let prefix;
+  let program;
+  let control;
+
+  before(async () => {
+    assert.ok(fs.existsSync(exePath), `${exePath} is not built`);
+    assert.ok(fs.existsSync(startPlacedPath), `${startPlacedPath} is not built`);
+    bed = await startBed();
+    await startTrayer(bed, { width: 64 });
+    prefix = await new WinePrefix(bed).create();
+    await prefix.installStandinRuntime();
+  });
+  after(async () => {
+    control?.close();
+    await program?.stop();
+    await prefix?.stop();
+    await bed?.stop();
+  });
+
+  async function start(options) {
+    control?.close();
+    await program?.stop();
+    ({ child: program, control } = await startProgram(prefix, options));
+    const page = await PageRequests.of(control);
+    const xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
+    return { page, xid };
+  }
+
+  // [what, where the starting shell asks for the window (none: the system's own choice),
+  //  where it must open, given the work area]
+  const placements = [
+    ['where the shell asks', [300, 200], () => ({ x: 300, y: 200 })],
+    ['moved inside the work area when the asked place overhangs it', [900, 700],
+      (area) => ({ x: area.right - width, y: area.bottom - height })],
+    ['at the system\'s place', null, null],
+  ];
+  for (const [what, asked, expected] of placements) {
+    test(`it opens ${what}`, async () => {
+      const launcher = asked ? [startPlacedPath, ...asked.map(String)] : [];
+      const { page, xid } = await start({ launcher });
+      const { workArea } = await page.invoke('window.current_monitor', { label: 'main' });
+      const area = {
+        left: workArea.position.x, top: workArea.position.y,
+        right: workArea.position.x + workArea.size.width, bottom: workArea.position.y + workArea.size.height,
+      };
+      assert.ok(area.bottom < 768, `trayer's strut shortens the work area: ${JSON.stringify(area)}`);
+      const at = await page.invoke('window.outer_position', { label: 'main' });
+      if (expected) assert.deepEqual(at, expected(area));
+      assert.ok(at.x >= area.left && at.y >= area.top && at.x + width <= area.right && at.y + height <= area.bottom,
+        `${JSON.stringify(at)} inside ${JSON.stringify(area)}`);
+      // Where the user sees it.
+      const seen = await windowInfo(bed, xid);
+      assert.deepEqual({ x: seen.x, y: seen.y, width: seen.width, height: seen.height }, { ...at, width, height });
+      await keepScreenshot(bed, `win-placed-${asked ? asked.join('-') : 'default'}`);
+    });
+  }
+
+  const lastEvent = async (what) => (await control.events(what)).at(-1);
+
+  test('the web view is told it is not seen while the window is hidden or minimized, and seen again', async () => {
+    const { page, xid } = await start();
+    await waitUntil(async () => (await lastEvent('visible'))?.value === true, { what: 'the web view to be visible at start' });
+    // [request, whether the web view is seen after it, the window's state on the X side]
+    const steps = [
+      ['window.hide', false, 'IsUnMapped'],
+      ['window.show', true, 'IsViewable'],
+      ['window.minimize', false, null],
+      ['window.show', true, 'IsViewable'],  // restores the minimized window
+    ];
+    for (const [cmd, seen, mapState] of steps) {
+      await page.invoke(cmd, { label: 'main' });
+      await waitUntil(async () => (await lastEvent('visible'))?.value === seen, { what: `IsVisible ${seen} after ${cmd}` });
+      if (mapState) await waitUntil(async () => (await windowInfo(bed, xid)).mapState === mapState, { what: mapState });
+    }
+    assert.equal(await page.invoke('window.is_minimized', { label: 'main' }), false);
+  });
+
+  test('moving the window tells the web view where it went', async () => {
+    const { page, xid } = await start();
+    const before = (await control.events('parent_moved')).length;
+    await bed.run('xdotool', ['windowmove', '--sync', String(xid), '120', '140']);
+    await waitUntil(async () => {
+      const at = await page.invoke('window.outer_position', { label: 'main' });
+      return at.x === 120 && at.y === 140;
+    }, { what: 'the window to arrive' });
+    await waitUntil(async () => (await control.events('parent_moved')).length > before,
+      { what: 'NotifyParentWindowPositionChanged after the move' });
+  });
+
+  test('activating the window moves the keyboard focus into the page', async () => {
+    const { page, xid } = await start();
+    await page.invoke('window.minimize', { label: 'main' });
+    await waitUntil(async () => (await lastEvent('visible'))?.value === false, { what: 'the window to be minimized' });
+    const before = (await control.events('focus')).length;
+    await bed.run('xdotool', ['windowactivate', String(xid)], { allowFailure: true });
+    await waitUntil(async () => (await control.events('focus')).length > before, { what: 'MoveFocus on activation' });
+    assert.deepEqual((await control.events('focus')).slice(before).map((e) => e.reason), [0], 'once, PROGRAMMATIC');
+  });
+});

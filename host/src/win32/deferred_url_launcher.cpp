@@ -1,0 +1,62 @@
+#include "win32/deferred_url_launcher.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace tz::win32 {
+namespace {
+
+constexpr wchar_t launcher_class[] = L"TzolvanClockLinkOpener";
+constexpr UINT open_link = WM_APP + 3;
+
+}  // namespace
+
+DeferredUrlLauncher::DeferredUrlLauncher(UrlLauncher& now) : now_(now) {
+    WNDCLASSEXW klass{};
+    klass.cbSize = sizeof(klass);
+    klass.lpfnWndProc = window_proc;
+    klass.hInstance = GetModuleHandleW(nullptr);
+    klass.lpszClassName = launcher_class;
+    RegisterClassExW(&klass);
+    window_ = CreateWindowExW(0, launcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              klass.hInstance, this);
+}
+
+DeferredUrlLauncher::~DeferredUrlLauncher() {
+    if (!window_) return;
+    // Links still queued are dropped with the window; their texts are freed here.
+    MSG message;
+    while (PeekMessageW(&message, window_, open_link, open_link, PM_REMOVE)) {
+        delete reinterpret_cast<std::string*>(message.lParam);
+    }
+    DestroyWindow(window_);
+}
+
+Result<> DeferredUrlLauncher::launch(const std::string& url) {
+    if (!window_) return fail("cannot open " + url + ": the link opener has no window");
+    auto queued = std::make_unique<std::string>(url);
+    if (!PostMessageW(window_, open_link, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+        return fail("cannot open " + url + ": cannot queue it (error " + std::to_string(GetLastError()) + ")");
+    }
+    queued.release();  // the window owns it now
+    return {};
+}
+
+LRESULT CALLBACK DeferredUrlLauncher::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+    }
+    if (message == open_link) {
+        const std::unique_ptr<std::string> url(reinterpret_cast<std::string*>(lparam));
+        auto* self = reinterpret_cast<DeferredUrlLauncher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (auto opened = self->now_.launch(*url); !opened) {
+            std::fprintf(stderr, "tzolvan-clock: %s\n", opened.error().c_str());
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace tz::win32

@@ -1,0 +1,20 @@
+#pragma once
+// The runtime's browser process, as much of it as the host can see: a process of its own (the
+// runtime folder's msedgewebview2.exe) that serves the web views of one environment, ends
+// when the last of them is closed, and only then writes the page's storage to disk. A host
+// that ends without closing its web views takes the browser process with it, and what the
+// page stored since the last commit is lost: the host must close in order and wait.
+#include <windows.h>
+
+namespace standin {
+
+// Starts the browser process unless one runs. Fails when the runtime folder has none.
+HRESULT start_browser_process();
+DWORD browser_process_id();
+
+void web_view_opened();
+// The last web view closed: the browser process shuts down a moment later, writing the storage
+// on its way out.
+void web_view_closed();
+
+}  // namespace standin
