@@ -56,17 +56,24 @@ describe('the Windows program under Wine', () => {
   test('started as by a double click (no console, no standard error) it also shows the reason in a message box, then exits with 101', async () => {
     // `start` opens the program as the shell does: no standard handles, no console to attach to.
     const started = bed.spawn('start', 'wine', ['start', '/wait', windowsPath(exePath)], { env: prefix.env() });
-    const texts = await waitUntil(async () => {
-      const { status, stdout } = await prefix.run([windowTextsPath, windowTitle], { allowFailure: true });
-      return status === 0 && stdout.split(/\r?\n/).filter(Boolean);
-    }, { timeout: 30000, what: 'the message box' });
-    assert.ok(texts.some((text) => /^Tzolvan Clock could not start\. +The Microsoft Edge WebView2 Runtime is not installed .*https:\/\/developer\.microsoft\.com\/microsoft-edge\/webview2\/$/.test(text)),
-      JSON.stringify(texts));
-    await keepScreenshot(bed, 'windows-no-runtime-box');
-    assert.equal(started.exited, false, 'it waits until the message is read');
-    const box = (await findWindows(bed, windowTitle, { onlyVisible: true }))[0];
-    await bed.run('xdotool', ['windowactivate', '--sync', String(box), 'key', 'Return']);
-    assert.deepEqual(await Promise.race([started.exit, sleep(30000).then(() => 'still running')]), { code: 101, signal: null });
+    try {
+      // The X server sees the box first (cheap to ask); its texts are then read inside Wine.
+      const box = await waitForWindow(bed, windowTitle, { timeout: 60000 });
+      const texts = await waitUntil(async () => {
+        const { status, stdout } = await prefix.run([windowTextsPath, windowTitle], { allowFailure: true });
+        return status === 0 && stdout.split(/\r?\n/).filter(Boolean);
+      }, { timeout: 30000, what: 'the message box\'s texts' });
+      assert.ok(texts.some((text) => /^Tzolvan Clock could not start\. +The Microsoft Edge WebView2 Runtime is not installed .*https:\/\/developer\.microsoft\.com\/microsoft-edge\/webview2\/$/.test(text)),
+        JSON.stringify(texts));
+      await keepScreenshot(bed, 'windows-no-runtime-box');
+      assert.equal(started.exited, false, 'it waits until the message is read');
+      await bed.run('xdotool', ['windowactivate', '--sync', String(box), 'key', 'Return']);
+      assert.deepEqual(await Promise.race([started.exit, sleep(30000).then(() => 'still running')]), { code: 101, signal: null });
+    } finally {
+      // A program left waiting on its box would hold the one-clock-per-session lock for the
+      // tests that follow.
+      if (!started.exited) await prefix.stop();
+    }
   });
 
   test('with the runtime registered it sets up the web view as a widget and loads the page', async () => {
