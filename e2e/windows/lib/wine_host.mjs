@@ -45,6 +45,11 @@ export class WinePrefix {
   }
 
   async create() {
+    // A Wine server still running for this prefix (the unit tests, another bed) keeps the
+    // desktop of the display it was started on, or none at all, and creating a window then
+    // fails with error 1400: the bed's own display needs a server of its own.
+    await this.stop();
+    await this.bed.run('wineserver', ['-w'], { env: this.env(), allowFailure: true, timeout: 30000 });
     if (!fs.existsSync(path.join(this.dir, 'system.reg'))) {
       await this.bed.run('wineboot', ['--init'], { env: this.env(), timeout: 120000 });
       await this.bed.run('wineserver', ['-w'], { env: this.env(), timeout: 120000 });
