@@ -6,30 +6,13 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import {
-  clickTitleButton, computed, hover, leave, localZoneKey, row, titleBarLook, waitForClock, waitForPaint,
+  assertShowsNow, clickTitleButton, computed, expectedReading, hover, leave, localZoneKey, row, titleBarLook, waitForClock,
+  waitForPaint,
 } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven, windowTitle } from './lib/program.mjs';
 import { installStandinBrowser } from './lib/standin_browser.mjs';
 import { drag, findWindows, keepScreenshot, netWmState, pointerTo, wmState } from './lib/x11.mjs';
-
-// What en-US formatting gives for an instant in a zone, as the page formats it.
-function expectedReading(instant, timeZone) {
-  const time = new Intl.DateTimeFormat('en-US', { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone }).format(instant);
-  const date = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric', timeZone }).format(instant);
-  const badge = new Intl.DateTimeFormat('en-US', { timeZoneName: 'short', timeZone }).formatToParts(instant)
-    .find((part) => part.type === 'timeZoneName').value;
-  return { time, date, badge };
-}
-
-// The row read now matches the reading of one of the last few seconds.
-function assertShowsNow(shown, timeZone) {
-  const now = Date.now();
-  const candidates = [0, 1, 2, 3].map((back) => expectedReading(new Date(now - back * 1000), timeZone));
-  assert.ok(candidates.some((reading) => reading.time === shown.time && reading.date === shown.date),
-    `${timeZone}: shows ${shown.time} ${shown.date}, expected about ${candidates[0].time} ${candidates[0].date}`);
-  assert.equal(shown.badge, candidates[0].badge, `${timeZone} abbreviation`);
-}
 
 describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
   let bed;

@@ -8,16 +8,13 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import {
-  backgroundProbe, checkbox, checkboxStates, chooseColour, computed, defaultBackground, openSettings, pickZone, rootProperty, row,
-  settingsKey, slide, storedSettings, waitForClock, waitForPaint, waitForSettingsApplied,
+  backgroundProbe, checkbox, checkboxStates, chooseColour, chosenZones, computed, defaultBackground, defaultCheckboxStates,
+  defaultSettingTitles, openSettings, pickZone, rootProperty, row, settingTitles, settingsKey, slide, storedSettings, waitForClock,
+  waitForPaint, waitForSettingsApplied,
 } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 import { isAbove, keepScreenshot, pixelsClose, screenPixel } from './lib/x11.mjs';
-
-const settingTitles = (program) => program.execute(`
-  return [...document.querySelectorAll('.settings-panel .setting > .label')].map((e) => e.textContent);
-`);
 
 describe('the settings panel', () => {
   let bed;
@@ -43,14 +40,9 @@ describe('the settings panel', () => {
 
   test('opens over the clock with the defaults, and nothing is stored before a change', async () => {
     await openSettings(program);
-    assert.deepEqual(await settingTitles(program), [
-      'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
-    ]);
+    assert.deepEqual(await settingTitles(program), defaultSettingTitles);
     // the display options are off, seconds on: the clock as it always was
-    assert.deepEqual(await checkboxStates(program), {
-      'Always on Top': true, 'Start at login': false,
-      'Show time difference': false, 'Working hours': false, '12-hour clock': false, 'Show seconds': true,
-    });
+    assert.deepEqual(await checkboxStates(program), defaultCheckboxStates());
     assert.equal(await program.localStorageGet(settingsKey), null);
     assert.equal(await rootProperty(program, '--bg-opacity'), '0.85');
     assert.equal(await rootProperty(program, '--bg-color-rgb'), '15, 15, 25');
@@ -66,9 +58,7 @@ describe('the settings panel', () => {
       'localTz', 'workTz', 'bgOpacity', 'textOpacity', 'alwaysOnTop', 'autostart', 'bgColor', 'textColor',
       'showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds',
     ]);
-    assert.equal(await program.execute(`
-      return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent)[1];
-    `), 'Asia/Tokyo');
+    assert.equal((await chosenZones(program))[1], 'Asia/Tokyo');
     assert.equal(await program.execute("return document.querySelectorAll('.settings-panel .dropdown').length"), 0, 'the picker closed');
   });
 
@@ -117,9 +107,7 @@ describe('the settings panel', () => {
     await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the stored always-on-top off' });
     await openSettings(program);
     assert.ok((await settingTitles(program)).includes('Background Opacity: 40%'));
-    assert.equal(await program.execute(`
-      return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent)[1];
-    `), 'Asia/Tokyo');
+    assert.equal((await chosenZones(program))[1], 'Asia/Tokyo');
   });
 
   test('stored text that is not JSON: the widget starts with the defaults and keeps the text', async () => {

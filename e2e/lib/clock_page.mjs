@@ -1,5 +1,9 @@
 // The clock page as a user meets it: rows, title bar, settings panel. Title-bar buttons are
-// clicked with the real pointer (they only take pointer events while it is over the widget).
+// clicked with the real pointer (they only take pointer events while it is over the widget),
+// or with the page's own pointer where the program drives its page through the engine
+// (`program.pointerTo`, `program.click`, in the page's coordinates).
+import assert from 'node:assert/strict';
+
 import { sleep, waitUntil } from './processes.mjs';
 import { click, pixelsClose, pointerTo, screenArea, screenPixel } from './x11.mjs';
 
@@ -7,6 +11,24 @@ export const settingsKey = 'tzolvan-clock-settings';
 export const localZoneKey = 'tzolvan-clock-local-tz';
 
 export const defaultBackground = 'rgba(15, 15, 25, 0.85)';
+
+// What en-US formatting gives for an instant in a zone, as the page formats it.
+export function expectedReading(instant, timeZone) {
+  const time = new Intl.DateTimeFormat('en-US', { hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23', timeZone }).format(instant);
+  const date = new Intl.DateTimeFormat('en-US', { weekday: 'short', month: 'short', day: 'numeric', timeZone }).format(instant);
+  const badge = new Intl.DateTimeFormat('en-US', { timeZoneName: 'short', timeZone }).formatToParts(instant)
+    .find((part) => part.type === 'timeZoneName').value;
+  return { time, date, badge };
+}
+
+// The row read now matches the reading of one of the last few seconds.
+export function assertShowsNow(shown, timeZone) {
+  const now = Date.now();
+  const candidates = [0, 1, 2, 3].map((back) => expectedReading(new Date(now - back * 1000), timeZone));
+  assert.ok(candidates.some((reading) => reading.time === shown.time && reading.date === shown.date),
+    `${timeZone}: shows ${shown.time} ${shown.date}, expected about ${candidates[0].time} ${candidates[0].date}`);
+  assert.equal(shown.badge, candidates[0].badge, `${timeZone} abbreviation`);
+}
 
 // The texts of one clock row ("LOCAL" or "WORKING"), read from the markup.
 export function row(program, label) {
@@ -68,10 +90,12 @@ export function computed(program, selector, property) {
   `, [selector, property]);
 }
 
+const movePointer = (program, { x, y }) => (program.pointerTo ? program.pointerTo(x, y) : pointerTo(program.bed, x, y));
+const clickAt = (program, { x, y }) => (program.click ? program.click(x, y) : click(program.bed, x, y));
+
 // Pointer over the widget's clock area: the title bar's controls fade in and take clicks.
 export async function hover(program) {
-  const point = await program.screenPoint('.clock-display', 0.5, 0.6);
-  await pointerTo(program.bed, point.x, point.y);
+  await movePointer(program, await program.screenPoint('.clock-display', 0.5, 0.6));
   await waitUntil(async () => (await computed(program, '.titlebar .controls', 'opacity')) === '1',
     { timeout: 5000, what: 'the title bar controls to show' });
 }
@@ -114,9 +138,31 @@ export async function titleBarLook(program) {
 // "settings", "minimize" or "close", clicked with the real pointer after hovering.
 export async function clickTitleButton(program, name) {
   await hover(program);
-  const point = await program.screenPoint(`.titlebar .control-btn.${name}`);
-  await click(program.bed, point.x, point.y);
+  await clickAt(program, await program.screenPoint(`.titlebar .control-btn.${name}`));
   await sleep(100);
+}
+
+// The settings panel as it opens on a fresh start: its sections' titles, and its checkboxes
+// with the words of the system the program runs on.
+export const defaultSettingTitles = [
+  'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
+];
+export const defaultCheckboxStates = ({ startAtLogin = 'Start at login' } = {}) => ({
+  'Always on Top': true, [startAtLogin]: false,
+  'Show time difference': false, 'Working hours': false, '12-hour clock': false, 'Show seconds': true,
+});
+
+export function settingTitles(program) {
+  return program.execute(`
+    return [...document.querySelectorAll('.settings-panel .setting > .label')].map((e) => e.textContent);
+  `);
+}
+
+// The zones the two pickers show as chosen, LOCAL first.
+export function chosenZones(program) {
+  return program.execute(`
+    return [...document.querySelectorAll('.settings-panel .timezone-select .selected .tz-name')].map((e) => e.textContent);
+  `);
 }
 
 export async function openSettings(program) {

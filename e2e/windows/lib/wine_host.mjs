@@ -72,6 +72,14 @@ export class WinePrefix {
     await this.run(['reg', 'delete', runtimeKey, '/f', '/reg:32'], { allowFailure: true });
   }
 
+  // The Linux path of a path on the prefix's C: drive (Z: is the Linux root).
+  unixPath(windowsPath) {
+    const match = /^([CZ]):\\(.*)$/i.exec(windowsPath ?? '');
+    if (!match) return null;
+    const rest = match[2].split('\\');
+    return match[1].toUpperCase() === 'Z' ? path.join('/', ...rest) : path.join(this.dir, 'drive_c', ...rest);
+  }
+
   async regQuery(key, value) {
     const { status, stdout } = await this.run(['reg', 'query', key, '/v', value], { allowFailure: true });
     if (status !== 0) return null;
@@ -161,14 +169,14 @@ export const endSessionPath = path.join(outWinDir, 'end-session.exe');
 export const windowTextsPath = path.join(outWinDir, 'window-texts.exe');
 
 // Starts the program in the prefix, through `launcher` (a tool and its arguments, which starts
-// the program and ends with it) if one is given; resolves once the stand-in's control port
-// answers.
-export async function startProgram(prefix, { args = [], launcher = [] } = {}) {
+// the program and ends with it) if one is given, with `env` added to its environment (an
+// engine's, for the stand-in's engine mode); resolves once the stand-in's control port answers.
+export async function startProgram(prefix, { args = [], launcher = [], env = {} } = {}) {
   const portFile = path.join(prefix.bed.root, 'standin-port');
   fs.rmSync(portFile, { force: true });
   const program = launcher.length ? windowsPath(exePath) : exePath;
   const child = prefix.bed.spawn('tzolvan-clock.exe', 'wine', [...launcher, program, ...args], {
-    env: prefix.env({ TZ_STANDIN_PORT_FILE: windowsPath(portFile) }),
+    env: prefix.env({ TZ_STANDIN_PORT_FILE: windowsPath(portFile), ...env }),
   });
   const port = await waitUntil(() => fs.existsSync(portFile) && Number(fs.readFileSync(portFile, 'utf8')),
     { timeout: 60000, what: 'the stand-in runtime to listen' });

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "engine.hpp"
 #include "local_storage.hpp"
 
 namespace standin {
@@ -30,8 +31,13 @@ std::wstring browser_executable() {
 }
 
 void end_in_order(HANDLE process) {
-    Sleep(shutdown_ms);
-    commit_local_storage();
+    if (engine::connected()) {
+        // The engine's browser shuts down in its own order and time, writing what it writes.
+        engine::ask_and_wait({{"op", "close"}}, 20000);
+    } else {
+        Sleep(shutdown_ms);
+        commit_local_storage();
+    }
     TerminateProcess(process, 0);
     CloseHandle(process);
 }

@@ -4,6 +4,8 @@
 // when the last of them is closed, and only then writes the page's storage to disk. A host
 // that ends without closing its web views takes the browser process with it, and what the
 // page stored since the last commit is lost: the host must close in order and wait.
+// In engine mode this process stands for the engine's browser (the test bed's Chromium): it
+// ends once the bed has shut Chromium down in order, and Chromium writes the storage itself.
 #include <windows.h>
 
 namespace standin {

@@ -5,14 +5,22 @@
 // the real runtime would: resource requests, web messages, navigations, new windows and
 // process failures. It keeps the page's local storage in a file (local_storage.hpp). It
 // renders nothing: its "web view" is a plain child window.
+//
+// In engine mode (engine.hpp) the same objects stand between the host and a real Chromium that
+// the test bed runs: what the host asks (navigation, document scripts, posted messages,
+// settings, background, bounds) goes to the engine, and what the engine's page does (every
+// request, each posted message, a renderer crash) comes back as the host's events. Recording
+// and the test's control port work as in the recording mode.
 #include <windows.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "browser_process.hpp"
 #include "control.hpp"
+#include "engine.hpp"
 #include "local_storage.hpp"
 #include "win32/com.hpp"
 #include "win32/wide_text.hpp"
@@ -30,6 +38,17 @@ using tz::win32::widened;
 namespace {
 
 bool process_ending = false;
+
+// What the host asked of the runtime: recorded, and in engine mode also handed to the engine
+// (the test bed's Chromium) to carry out.
+void asked(json event) {
+    if (standin::engine::connected()) standin::engine::tell(event);
+    standin::record(std::move(event));
+}
+
+// In engine mode, what the engine is: its version and the user agent its pages see.
+std::wstring engine_version;
+std::wstring engine_user_agent;
 
 #define UNUSED_METHOD(name, ...) \
     HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
@@ -127,11 +146,14 @@ public:
         }
         return ComObject::QueryInterface(iid, out);
     }
-    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* agent) override { return give(user_agent_, agent); }
+    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* agent) override {
+        if (!user_agent_.empty()) return give(user_agent_, agent);
+        return give(engine_user_agent.empty() ? L"Mozilla/5.0 (stand-in)" : engine_user_agent, agent);
+    }
     HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
         if (!agent) return E_INVALIDARG;
         user_agent_ = agent;
-        standin::record({{"what", "setting"}, {"name", "UserAgent"}, {"value", narrowed(agent)}});
+        asked({{"what", "setting"}, {"name", "UserAgent"}, {"value", narrowed(agent)}});
         return S_OK;
     }
 #define SETTING(Name)                                                          \
@@ -142,7 +164,7 @@ public:
     }                                                                          \
     HRESULT STDMETHODCALLTYPE put_##Name(BOOL on) override {                   \
         values_[#Name] = on;                                                   \
-        standin::record({{"what", "setting"}, {"name", #Name}, {"value", on != FALSE}}); \
+        asked({{"what", "setting"}, {"name", #Name}, {"value", on != FALSE}}); \
         return S_OK;                                                           \
     }
     SETTING(IsScriptEnabled)
@@ -159,18 +181,18 @@ public:
 
 private:
     std::map<std::string, BOOL> values_;
-    std::wstring user_agent_ = L"Mozilla/5.0 (stand-in)";
+    std::wstring user_agent_;  // none set: the engine's own
 };
 
 class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
 public:
-    explicit Request(std::wstring uri) : uri_(std::move(uri)) {}
+    Request(std::wstring uri, std::wstring method) : uri_(std::move(uri)), method_(std::move(method)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return give(uri_, uri); }
     HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR uri) override {
         uri_ = uri;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return give(L"GET", method); }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return give(method_, method); }
     UNUSED_METHOD(put_Method, LPCWSTR)
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
         if (!content) return E_POINTER;
@@ -182,6 +204,7 @@ public:
 
 private:
     std::wstring uri_;
+    std::wstring method_;
 };
 
 class Response final : public ComObject<ICoreWebView2WebResourceResponse> {
@@ -247,8 +270,8 @@ private:
 
 class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    ResourceArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
-        : request_(make_com<Request>(std::move(uri))), context_(context) {}
+    ResourceArgs(std::wstring uri, std::wstring method, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
+        : request_(make_com<Request>(std::move(uri), std::move(method))), context_(context) {}
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
         if (!request) return E_POINTER;
         request_->AddRef();
@@ -395,7 +418,7 @@ public:
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
         if (!uri) return E_INVALIDARG;
         source_ = uri;
-        standin::record({{"what", "navigate"}, {"uri", narrowed(uri)}});
+        asked({{"what", "navigate"}, {"uri", narrowed(uri)}});
         return S_OK;
     }
     UNUSED_METHOD(NavigateToString, LPCWSTR)
@@ -440,6 +463,13 @@ public:
         standin::record({{"what", "script"}, {"source", narrowed(script)}});
         const std::wstring id = std::to_wstring(++scripts_);
         auto handler = ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(done);
+        if (standin::engine::connected()) {
+            // Done once the engine has it for every document from the next one on.
+            standin::engine::ask({{"op", "script"}, {"source", narrowed(script)}}, [handler, id](const json& answer) {
+                if (handler) handler->Invoke(answer.contains("error") ? E_FAIL : S_OK, id.c_str());
+            });
+            return S_OK;
+        }
         standin::post_to_ui([handler, id] {
             if (handler) handler->Invoke(S_OK, id.c_str());
         });
@@ -450,7 +480,7 @@ public:
     UNUSED_METHOD(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
                   ICoreWebView2CapturePreviewCompletedHandler*)
     HRESULT STDMETHODCALLTYPE Reload() override {
-        standin::record({{"what", "reload"}, {"at", GetTickCount()}});
+        asked({{"what", "reload"}, {"at", GetTickCount()}});
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR text) override {
@@ -458,7 +488,7 @@ public:
         const std::string message = narrowed(text);
         // Like the runtime, refuse what is not JSON.
         if (!json::accept(message)) return E_INVALIDARG;
-        standin::record({{"what", "post"}, {"json", message}});
+        asked({{"what", "post"}, {"json", message}});
         posted_.push_back(json::parse(message));
         return S_OK;
     }
@@ -518,7 +548,7 @@ public:
     UNUSED_METHOD(remove_WindowCloseRequested, EventRegistrationToken)
 
     // --- what the test drives ---
-    json request(const std::wstring& uri, int context) {
+    json request(const std::wstring& uri, int context, const std::wstring& method = L"GET") {
         bool filtered = false;
         for (const auto& [pattern, covered] : filters_) {
             filtered = filtered || (wildcard(pattern, uri) &&
@@ -526,12 +556,23 @@ public:
         }
         // Requests no filter covers go to the network, never to the host.
         if (!filtered) return {{"handled", false}};
-        auto args = make_com<ResourceArgs>(uri, static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(context));
+        auto args = make_com<ResourceArgs>(uri, method, static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(context));
         resources_.raise(static_cast<ICoreWebView2*>(this), args.get());
         if (!args->response()) return {{"handled", false}};
         json answer = args->response()->describe();
         answer["handled"] = true;
         return answer;
+    }
+    // A request of the engine's page. A document's first raises NavigationStarting (the frame's
+    // for a frame), which may cancel it; then the filters and the host's handler decide, as in
+    // request().
+    json engine_request(const json& event) {
+        const std::wstring uri = widened(event.value("uri", std::string()));
+        const std::string navigation = event.value("navigation", std::string());
+        if (!navigation.empty() && navigate(uri, navigation == "frame").value("cancelled", false)) {
+            return {{"cancelled", true}};
+        }
+        return request(uri, event.value("context", 16), widened(event.value("method", std::string("GET"))));
     }
     json navigate(const std::wstring& uri, bool frame) {
         auto args = make_com<NavigationArgs>(uri, true);
@@ -606,7 +647,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-        standin::record({{"what", "visible"}, {"value", visible != FALSE}});
+        asked({{"what", "visible"}, {"value", visible != FALSE}});
         ShowWindow(view_window_, visible ? SW_SHOWNA : SW_HIDE);
         return S_OK;
     }
@@ -617,7 +658,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
         bounds_ = bounds;
-        standin::record({{"what", "bounds"}, {"rect", rect_json(bounds)}});
+        asked({{"what", "bounds"}, {"rect", rect_json(bounds)}});
         MoveWindow(view_window_, bounds.left, bounds.top, bounds.right - bounds.left,
                    bounds.bottom - bounds.top, TRUE);
         return S_OK;
@@ -628,7 +669,7 @@ public:
     UNUSED_METHOD(remove_ZoomFactorChanged, EventRegistrationToken)
     UNUSED_METHOD(SetBoundsAndZoomFactor, RECT, double)
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-        standin::record({{"what", "focus"}, {"reason", static_cast<int>(reason)}});
+        asked({{"what", "focus"}, {"reason", static_cast<int>(reason)}});
         return S_OK;
     }
     UNUSED_METHOD(add_MoveFocusRequested, ICoreWebView2MoveFocusRequestedEventHandler*, EventRegistrationToken*)
@@ -672,7 +713,7 @@ public:
         // As documented: an alpha other than 0 or 255 is refused.
         if (color.A != 0 && color.A != 255) return E_INVALIDARG;
         background_ = color;
-        standin::record({{"what", "background"}, {"a", color.A}, {"r", color.R}, {"g", color.G}, {"b", color.B}});
+        asked({{"what", "background"}, {"a", color.A}, {"r", color.R}, {"g", color.G}, {"b", color.B}});
         return S_OK;
     }
 
@@ -697,6 +738,20 @@ public:
         if (!done) return E_POINTER;
         standin::record({{"what", "controller"}, {"parentIsWindow", IsWindow(parent) != FALSE}});
         auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(done);
+        if (standin::engine::connected()) {
+            // The engine's page, made ready for the host's first requests, is the web view.
+            standin::engine::ask({{"op", "view"}}, [handler, parent](const json& answer) {
+                if (answer.contains("error")) {
+                    std::fprintf(stderr, "standin runtime: the engine made no page: %s\n",
+                                 answer["error"].dump().c_str());
+                    handler->Invoke(E_FAIL, nullptr);
+                    return;
+                }
+                current = make_com<Controller>(parent);
+                handler->Invoke(S_OK, current.get());
+            });
+            return S_OK;
+        }
         standin::post_to_ui([handler, parent] {
             current = make_com<Controller>(parent);
             handler->Invoke(S_OK, current.get());
@@ -711,12 +766,39 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override {
-        return give(L"120.0.0.0 (stand-in)", version);
+        return give(engine_version.empty() ? L"120.0.0.0 (stand-in)" : engine_version, version);
     }
     UNUSED_METHOD(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                   EventRegistrationToken*)
     UNUSED_METHOD(remove_NewBrowserVersionAvailable, EventRegistrationToken)
 };
+
+// What the engine reports, on the UI thread: the page's requests, its messages, a crash.
+void on_engine_event(const json& event, const standin::engine::Reply& reply) {
+    const std::string what = event.value("event", std::string());
+    if (!current) return reply({{"handled", false}});
+    WebView& view = current->web_view();
+    if (what == "request") return reply(view.engine_request(event));
+    if (what == "message") {
+        view.message(widened(event.value("source", std::string())),
+                     json::parse(event.value("json", std::string("null")), nullptr, false));
+    } else if (what == "failed") {
+        view.fail(event.value("kind", 1));
+    }
+}
+
+// The Linux path of a Windows one, as Wine maps it (null outside Wine).
+json unix_path(PCWSTR windows_path) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!windows_path || !convert) return nullptr;
+    char* unix = convert(windows_path);
+    if (!unix) return nullptr;
+    json path = std::string(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return path;
+}
 
 std::wstring text_of(const json& command, const char* name) {
     return widened(command.value(name, std::string()));
@@ -775,6 +857,26 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     }
     standin::record(event);
     auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(done);
+    if (standin::engine::wanted()) {
+        if (!standin::engine::connect(on_engine_event)) return HRESULT_FROM_WIN32(ERROR_CONNECTION_REFUSED);
+        // The engine's browser starts on the host's user data folder.
+        json start = event;
+        start.erase("what");
+        start["op"] = "start";
+        start["unixUserDataFolder"] = unix_path(user_data_folder);
+        standin::engine::ask(start, [handler](const json& answer) {
+            if (answer.contains("error")) {
+                std::fprintf(stderr, "standin runtime: the engine did not start: %s\n", answer["error"].dump().c_str());
+                handler->Invoke(E_FAIL, nullptr);
+                return;
+            }
+            engine_version = widened(answer.value("version", std::string()));
+            engine_user_agent = widened(answer.value("userAgent", std::string()));
+            auto environment = make_com<Environment>();
+            handler->Invoke(S_OK, environment.get());
+        });
+        return S_OK;
+    }
     standin::post_to_ui([handler] {
         auto environment = make_com<Environment>();
         handler->Invoke(S_OK, environment.get());
