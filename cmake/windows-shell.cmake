@@ -3,10 +3,8 @@
 # tzolvan-clock.exe: a windowed program (no console opens), everything linked in statically.
 add_executable(tzolvan-clock WIN32 host/src/main.cpp)
 tz_add_program_resources(tzolvan-clock)
-# run_host (in tz-core) calls make_platform_shell (in tz-win32): the two archives refer to each
-# other, so the linker scans them again until nothing is missing.
-target_link_libraries(tzolvan-clock PRIVATE "$<LINK_GROUP:RESCAN,tz-win32,tz-core>"
-  dwmapi shcore shlwapi gdi32 user32)
+# main.cpp hands the backend (tz-win32) to the start-up flow (tz-core).
+target_link_libraries(tzolvan-clock PRIVATE tz-win32 tz-core dwmapi shcore shlwapi gdi32 user32)
 target_compile_options(tzolvan-clock PRIVATE -Wall -Wextra)
 set_target_properties(tzolvan-clock PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 tz_sign_after_link(tzolvan-clock)

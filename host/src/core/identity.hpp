@@ -22,7 +22,6 @@ inline constexpr std::string_view main_window_label = "main";
 
 struct WindowDefinition {
     std::string_view label;
-    std::string_view entry_document;  // served from the asset bundle
     std::string_view title;
     int width;                        // logical pixels
     int height;
@@ -33,13 +32,12 @@ struct WindowDefinition {
     bool visible = true;
     bool focused = true;
     bool skip_taskbar = false;
-    bool zoom_hotkeys = false;
-    bool developer_tools = false;
+    bool zoom_hotkeys = false;     // the web view's own zoom keys and gestures
+    bool developer_tools = false;  // the web view's inspector
 };
 
 inline constexpr WindowDefinition main_window_definition{
     .label = main_window_label,
-    .entry_document = "index.html",
     .title = "Tzolvan Clock",
     .width = 350,
     .height = 180,

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "core/request_key.hpp"
-#include "core/shell.hpp"
+#include "core/backend.hpp"
 
 namespace tz {
 
-// The shell of the platform this executable was built for.
-std::unique_ptr<ShellBackend> make_platform_shell();
+// The primitives of the platform this executable was built for.
+std::unique_ptr<Backend> make_platform_backend();
 
 // The system's source of secret random bytes (getrandom on Linux, the system's preferred
 // generator on Windows).

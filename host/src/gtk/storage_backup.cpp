@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/log.hpp"
+#include "gtk/unique_fd.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -37,11 +40,8 @@ private:
 };
 
 bool sync_path(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    const UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    return fd && ::fsync(fd.get()) == 0;
 }
 
 void remove_quietly(const fs::path& path) {
@@ -120,16 +120,16 @@ void restore_or_back_up_storage(const StorageFiles& files) {
             return;
         case StorageState::unreadable:
             // Not a sign of damage: WebKit may well read it, and the copy must not replace it.
-            std::fprintf(stderr, "tzolvan-clock: the page's storage cannot be read now (%s); left as it is\n",
-                         sqlite3_errstr(check.sqlite_code));
+            log_line("the page's storage cannot be read now (%s); left as it is",
+                     sqlite3_errstr(check.sqlite_code));
             return;
         default: break;
     }
     if (check_storage_database(files.backup, files.required_key, Sharing::none).state !=
         StorageState::sound) {
         if (check.state == StorageState::damaged) {
-            std::fprintf(stderr, "tzolvan-clock: the page's storage %s and there is no good copy to restore\n",
-                         describe(check.state));
+            log_line("the page's storage %s and there is no good copy to restore",
+                     describe(check.state));
         }
         return;
     }
@@ -142,11 +142,11 @@ void restore_or_back_up_storage(const StorageFiles& files) {
         remove_quietly(files.database.string() + suffix);
     }
     if (copy_sound(files.backup, Sharing::none, files.database, files.required_key)) {
-        std::fprintf(stderr, "tzolvan-clock: the page's storage %s; restored its last good copy\n",
-                     describe(check.state));
+        log_line("the page's storage %s; restored its last good copy",
+                 describe(check.state));
     } else {
-        std::fprintf(stderr, "tzolvan-clock: the page's storage %s and restoring its last good copy failed\n",
-                     describe(check.state));
+        log_line("the page's storage %s and restoring its last good copy failed",
+                 describe(check.state));
     }
 }
 
