@@ -101,9 +101,8 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         channel->hold_unanswered(reply);  // dropped: the sender gets no answer
         return TRUE;
     }
-    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer->c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    const GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer->c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
     return TRUE;
 }
 

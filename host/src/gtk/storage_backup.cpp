@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/log.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/unique_fd.hpp"
 
 namespace tz::gtk {
@@ -153,9 +154,8 @@ void restore_or_back_up_storage(const StorageFiles& files) {
 StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(files)) {
     std::error_code error;
     fs::create_directories(files_.database.parent_path(), error);
-    GFile* folder = g_file_new_for_path(files_.database.parent_path().c_str());
-    monitor_ = g_file_monitor_directory(folder, G_FILE_MONITOR_NONE, nullptr, nullptr);
-    g_object_unref(folder);
+    const GObjectPtr<GFile> folder(g_file_new_for_path(files_.database.parent_path().c_str()));
+    monitor_ = g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, nullptr);
     if (monitor_) g_signal_connect(monitor_, "changed", G_CALLBACK(on_changed), this);
 }
 
