@@ -71,7 +71,10 @@ std::optional<bool> x11_keep_above(GdkWindow* window) {
 }  // namespace
 
 MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on_event)
-    : label_(definition.label), transparent_(definition.transparent), on_event_(std::move(on_event)) {
+    : label_(definition.label),
+      transparent_(definition.transparent),
+      visible_at_start_(definition.visible),
+      on_event_(std::move(on_event)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     gtk_window_set_title(window_, std::string(definition.title).c_str());
@@ -116,7 +119,9 @@ MainWindow::~MainWindow() {
     }
 }
 
-void MainWindow::present_at_start() { gtk_widget_show_all(GTK_WIDGET(window_)); }
+void MainWindow::present_at_start() {
+    if (visible_at_start_) gtk_widget_show_all(GTK_WIDGET(window_));
+}
 
 void MainWindow::present_on_request() {
     guint32 time = gtk_get_current_event_time();

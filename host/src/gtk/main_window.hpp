@@ -84,6 +84,7 @@ private:
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     bool transparent_ = false;
+    bool visible_at_start_ = true;
     WindowEventHandler on_event_;
     Press last_press_;
     GdkWindowState state_ = GdkWindowState(0);

@@ -125,7 +125,8 @@ Result<> MainWindow::create() {
         return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     }
 
-    DWORD ex_style = WS_EX_APPWINDOW;  // a taskbar button although it has no title bar
+    // A taskbar button although it has no title bar, unless the definition keeps it off.
+    DWORD ex_style = definition_.skip_taskbar ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
     if (definition_.always_on_top) ex_style |= WS_EX_TOPMOST;
     // Sized for the system's scale first; WM_CREATE resizes it for the monitor it landed on.
     const UINT system_dpi = GetDpiForSystem();
