@@ -110,6 +110,8 @@ void MainWindow::attach_page(WebKitWebView* view) {
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
     gtk_widget_show(GTK_WIDGET(view_));
+    // The window may be shown already, with nothing to focus then: keys go to the page.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 MainWindow::~MainWindow() {
