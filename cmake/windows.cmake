@@ -6,7 +6,6 @@ file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
 include(cmake/zone-names.cmake)
 add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES} ${TZ_ZONE_NAMES_CPP})
 target_link_libraries(tz-win32 PUBLIC tz-core ${TZ_WIN32_SYSTEM_LIBRARIES})
-target_compile_options(tz-win32 PRIVATE -Wall -Wextra)
 
 # The program, tzolvan-clock.exe, is host/src/main.cpp over tz-win32 and tz-core.
 
@@ -18,7 +17,6 @@ if(TZ_TESTS)
   add_executable(tz-win32-tests ${TZ_WIN32_TEST_SOURCES})
   target_link_libraries(tz-win32-tests PRIVATE tz-win32 GTest::gtest_main)
   target_include_directories(tz-win32-tests PRIVATE host/tests)
-  target_compile_options(tz-win32-tests PRIVATE -Wall -Wextra)
   set_target_properties(tz-win32-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 include(cmake/windows-signing.cmake)

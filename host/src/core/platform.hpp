@@ -1,10 +1,10 @@
 #pragma once
-// What each platform's backend supplies to the platform-free host. The Linux backend
-// (host/src/gtk/) and the Windows backend (host/src/win32/) each define these once.
+// What each platform's backend defines once: the Linux backend (host/src/gtk/) and the
+// Windows backend (host/src/win32/). main.cpp hands the backend to the start-up flow.
 #include <memory>
 
-#include "core/request_key.hpp"
 #include "core/backend.hpp"
+#include "core/request_key.hpp"
 
 namespace tz {
 
