@@ -4,20 +4,8 @@
 # generator stay in the build tree.
 include(GNUInstallDirs)
 
-# The names come from the program's own identity, so the entry and the window cannot drift apart.
-file(READ ${CMAKE_CURRENT_SOURCE_DIR}/host/src/core/identity.hpp tz_identity_text)
-foreach(field product_name display_name version identifier)
-  if(NOT tz_identity_text MATCHES "\\.${field} = \"([^\"]+)\"")
-    message(FATAL_ERROR "host/src/core/identity.hpp: no .${field} in app_identity")
-  endif()
-  set(TZ_APP_${field} "${CMAKE_MATCH_1}")
-endforeach()
-if(NOT TZ_APP_version STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "identity.hpp says version ${TZ_APP_version}, "
-    "CMakeLists.txt says ${PROJECT_VERSION}: make them agree")
-endif()
-
-# What the desktop entry and the metadata say about the program, in one place.
+# What the desktop entry and the metadata say about the program besides its names, which are
+# the program's own (cmake/identity.cmake), so the entry and the window cannot drift apart.
 set(TZ_APP_summary "Two time zones at a glance in a small always-on-top desktop widget")
 set(TZ_APP_comment "Show the local time and a working time zone side by side")
 set(TZ_APP_homepage "https://github.com/pelko")

@@ -3,11 +3,8 @@
 # tzolvan-clock.exe: a windowed program (no console opens), everything linked in statically.
 add_executable(tzolvan-clock WIN32 host/src/main.cpp)
 tz_add_program_resources(tzolvan-clock)
-# run_host (in tz-core) calls make_platform_shell (in tz-win32): the two archives refer to each
-# other, so the linker scans them again until nothing is missing.
-target_link_libraries(tzolvan-clock PRIVATE "$<LINK_GROUP:RESCAN,tz-win32,tz-core>"
-  dwmapi shcore shlwapi gdi32 user32)
-target_compile_options(tzolvan-clock PRIVATE -Wall -Wextra)
+# main.cpp hands the backend (tz-win32) to the start-up flow (tz-core).
+target_link_libraries(tzolvan-clock PRIVATE tz-win32 tz-core dwmapi shcore shlwapi gdi32 user32)
 set_target_properties(tzolvan-clock PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 tz_sign_after_link(tzolvan-clock)
 
@@ -17,7 +14,6 @@ if(TZ_TESTS)
   add_executable(webview2-abi-test host/tests/webview2_abi/webview2_abi_test.cpp)
   target_include_directories(webview2-abi-test PRIVATE host/src)
   target_compile_definitions(webview2-abi-test PRIVATE UNICODE _UNICODE NOMINMAX)
-  target_compile_options(webview2-abi-test PRIVATE -Wall -Wextra)
   set_target_properties(webview2-abi-test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
   # The stand-in web view runtime the end-to-end tests install in place of the real one.
@@ -27,7 +23,6 @@ if(TZ_TESTS)
   target_include_directories(tz-standin-runtime PRIVATE host/src)
   target_compile_definitions(tz-standin-runtime PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
   target_link_libraries(tz-standin-runtime PRIVATE nlohmann_json::nlohmann_json ole32 uuid ws2_32 gdi32)
-  target_compile_options(tz-standin-runtime PRIVATE -Wall -Wextra)
   set_target_properties(tz-standin-runtime PROPERTIES
     CXX_STANDARD 20 PREFIX "" OUTPUT_NAME EmbeddedBrowserWebView
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -35,7 +30,7 @@ if(TZ_TESTS)
   # The stand-in runtime's browser process, installed as the runtime folder's msedgewebview2.exe.
   add_executable(tz-standin-browser host/tests/standin_runtime/browser/standin_browser.cpp)
   target_compile_definitions(tz-standin-browser PRIVATE UNICODE _UNICODE)
-  target_compile_options(tz-standin-browser PRIVATE -Wall -Wextra -municode)
+  target_compile_options(tz-standin-browser PRIVATE -municode)
   target_link_options(tz-standin-browser PRIVATE -municode -mwindows)
   set_target_properties(tz-standin-browser PROPERTIES
     OUTPUT_NAME msedgewebview2 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -44,7 +39,7 @@ if(TZ_TESTS)
   # Plays an Explorer restart to the running program, for the tray's end-to-end test.
   add_executable(taskbar-restart host/tests/win32_tools/taskbar_restart.cpp)
   target_compile_definitions(taskbar-restart PRIVATE UNICODE _UNICODE)
-  target_compile_options(taskbar-restart PRIVATE -Wall -Wextra -municode)
+  target_compile_options(taskbar-restart PRIVATE -municode)
   target_link_options(taskbar-restart PRIVATE -municode)
   target_link_libraries(taskbar-restart PRIVATE shell32 user32)
   set_target_properties(taskbar-restart PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -52,14 +47,14 @@ if(TZ_TESTS)
   # Starts the program with a place for its first window, as a shell may.
   add_executable(start-placed host/tests/win32_tools/start_placed.cpp)
   target_compile_definitions(start-placed PRIVATE UNICODE _UNICODE)
-  target_compile_options(start-placed PRIVATE -Wall -Wextra -municode)
+  target_compile_options(start-placed PRIVATE -municode)
   target_link_options(start-placed PRIVATE -municode)
   set_target_properties(start-placed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
   # Ends the session for the running program, as log-off or Restart Manager does.
   add_executable(end-session host/tests/win32_tools/end_session.cpp)
   target_compile_definitions(end-session PRIVATE UNICODE _UNICODE)
-  target_compile_options(end-session PRIVATE -Wall -Wextra -municode)
+  target_compile_options(end-session PRIVATE -municode)
   target_link_options(end-session PRIVATE -municode)
   target_link_libraries(end-session PRIVATE user32)
   set_target_properties(end-session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -67,7 +62,7 @@ if(TZ_TESTS)
   # Reads the texts of a dialog the program shows.
   add_executable(window-texts host/tests/win32_tools/window_texts.cpp)
   target_compile_definitions(window-texts PRIVATE UNICODE _UNICODE)
-  target_compile_options(window-texts PRIVATE -Wall -Wextra -municode)
+  target_compile_options(window-texts PRIVATE -municode)
   target_link_options(window-texts PRIVATE -municode)
   target_link_libraries(window-texts PRIVATE user32)
   set_target_properties(window-texts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,15 +1,13 @@
 # The Windows backend: Win32 + WebView2 (host/src/win32/), cross-built with mingw-w64.
 set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt comctl32 dwmapi)
 
-# The backend's parts, one job a file. The shell (window, web view, loader) joins them here.
+# The backend's parts, one job a file; win32_shell.cpp offers them to the start-up flow.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
 include(cmake/zone-names.cmake)
 add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES} ${TZ_ZONE_NAMES_CPP})
 target_link_libraries(tz-win32 PUBLIC tz-core ${TZ_WIN32_SYSTEM_LIBRARIES})
-target_compile_options(tz-win32 PRIVATE -Wall -Wextra)
 
-# The program, tzolvan-clock.exe, joins tz-win32 with the Win32 shell that defines
-# make_platform_shell (host/src/main.cpp is its entry).
+# The program, tzolvan-clock.exe, is host/src/main.cpp over tz-win32 and tz-core.
 
 # tz-win32-tests: the Windows backend's own parts against the real registry, folders and
 # generator of a Wine prefix, and the checks every backend's facilities must pass.
@@ -19,7 +17,6 @@ if(TZ_TESTS)
   add_executable(tz-win32-tests ${TZ_WIN32_TEST_SOURCES})
   target_link_libraries(tz-win32-tests PRIVATE tz-win32 GTest::gtest_main)
   target_include_directories(tz-win32-tests PRIVATE host/tests)
-  target_compile_options(tz-win32-tests PRIVATE -Wall -Wextra)
   set_target_properties(tz-win32-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 include(cmake/windows-signing.cmake)

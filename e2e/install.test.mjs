@@ -81,9 +81,10 @@ function pngSize(file) {
   return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
+// The program's version: the project's, which its identity is made from.
 function identityVersion() {
-  const source = fs.readFileSync(path.join(repoDir, 'host/src/core/identity.hpp'), 'utf8');
-  return /\.version = "([^"]+)"/.exec(source)[1];
+  const source = fs.readFileSync(path.join(repoDir, 'CMakeLists.txt'), 'utf8');
+  return /^project\(tzolvan-clock VERSION (\S+)/m.exec(source)[1];
 }
 
 test('cmake --install puts the program, its desktop entry, icons and metadata under the prefix', async () => {

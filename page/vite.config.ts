@@ -1,3 +1,4 @@
+import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import type { OutputChunk } from "rolldown";
@@ -6,17 +7,21 @@ import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 
 // The host serves build/ from its asset bundle: hashed files live under _app/immutable/,
-// and _app/ also holds the build's version record and the (empty) public environment.
+// and _app/ also holds the build's version record and the (empty) public environment. The
+// version is a number drawn from what the build made, not from the clock: the same sources
+// give the same bytes.
 function appRecords(): Plugin {
   return {
     name: "tz-app-records",
     apply: "build",
-    generateBundle() {
-      this.emitFile({
-        type: "asset",
-        fileName: "_app/version.json",
-        source: JSON.stringify({ version: String(Date.now()) }),
-      });
+    generateBundle(_options, bundle) {
+      const digest = createHash("sha256");
+      for (const name of Object.keys(bundle).sort()) {
+        const file = bundle[name];
+        digest.update(name).update(file.type === "chunk" ? file.code : file.source);
+      }
+      const version = String(parseInt(digest.digest("hex").slice(0, 12), 16));
+      this.emitFile({ type: "asset", fileName: "_app/version.json", source: JSON.stringify({ version }) });
       this.emitFile({ type: "asset", fileName: "_app/env.js", source: "export const env={}" });
     },
   };

@@ -19,24 +19,16 @@ TEST(ContentType, ByExtension) {
     const std::pair<std::string, std::string> cases[] = {
         {"data.bin", "application/octet-stream"},
         {"a.css", "text/css"},
-        {"a.less", "text/css"},
-        {"a.sass", "text/css"},
-        {"a.styl", "text/css"},
-        {"a.csv", "text/csv"},
         {"index.html", "text/html"},
-        {"favicon.ico", "image/vnd.microsoft.icon"},
         {"_app/immutable/entry/start.CLkZtX7F.js", "text/javascript"},
-        {"a.mjs", "text/javascript"},
         {"_app/version.json", "application/json"},
-        {"a.jsonld", "application/ld+json"},
-        {"clip.mp4", "video/mp4"},
-        {"a.rtf", "application/rtf"},
         {"icon.svg", "image/svg+xml"},
         {"notes.txt", "text/plain"},
         // Everything else is a document, client-side routes included.
         {"settings", "text/html"},
         {"", "text/html"},
         {"photo.png", "text/html"},
+        {"clip.mp4", "text/html"},
         {"archive.tar.gz", "text/html"},
         {"a.js.map", "text/html"},
         {"dir.js/file", "text/html"},
@@ -54,13 +46,6 @@ TEST(ContentType, ByExtension) {
 TEST(ContentType, RecognisesBinaryFormatsByTheirLeadingBytes) {
     const std::pair<std::string, std::string> recognised[] = {
         {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "image/png"},
-        {"GIF89a\1\0\1\0"s, "image/gif"},
-        {"GIF87a"s, "image/gif"},
-        {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "image/jpeg"},
-        {"RIFF\x24\0\0\0WEBPVP8 "s, "image/webp"},
-        {"\0\0\1\0\4\0\x10\x10"s, "image/vnd.microsoft.icon"},
-        {"wOFF\0\1\0\0"s, "font/woff"},
-        {"wOF2\0\1\0\0"s, "font/woff2"},
     };
     for (const auto& [content, type] : recognised) {
         const auto sniffed = sniff_content_type(bytes_of(content));
@@ -74,8 +59,8 @@ TEST(ContentType, RecognisesBinaryFormatsByTheirLeadingBytes) {
         "export const env={}",
         "{\"version\":\"1\"}",
         "RIFF\x24\0\0\0WAVEfmt "s,
-        "\0\0\1\0\0\0"s,         // an icon directory without images
-        "\0\0\2\0\1\0"s,         // a cursor
+        "GIF89a\1\0\1\0"s,      // images the page does not have
+        "\xFF\xD8\xFF\xE0\0\x10JFIF"s,
     };
     for (const std::string& content : unknown) {
         EXPECT_FALSE(sniff_content_type(bytes_of(content))) << testing::PrintToString(content);

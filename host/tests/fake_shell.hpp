@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/shell.hpp"
 
 namespace tz {
@@ -19,8 +17,8 @@ namespace tz {
 class FailureSwitches {
 public:
     // From now on `operation` fails with `error`. Operation names are the method names
-    // ("hide", "set_always_on_top", "find_window", "create_tray", ...); for reads, "read"
-    // fails every query and "read <query>" one query.
+    // ("hide", "set_always_on_top", "find_window", "create_tray", "inner_size", ...); "read"
+    // fails every read the page may ask for besides is_visible and is_always_on_top.
     void make_fail(std::string operation, std::string error = {}) {
         if (error.empty()) error = operation + " failed";
         failures_.insert_or_assign(std::move(operation), std::move(error));
@@ -38,8 +36,8 @@ private:
     std::map<std::string, std::string, std::less<>> failures_;
 };
 
-// Calls are recorded as "hide", "set_always_on_top(true)", "read inner_size", ... whether
-// they succeed or not; a failing call changes no state.
+// Calls are recorded as "hide", "set_always_on_top(true)", "inner_size", ... whether they
+// succeed or not; a failing call changes no state.
 class FakeWindow final : public Window, public FailureSwitches {
 public:
     explicit FakeWindow(std::string label) : label_(std::move(label)) {}
@@ -50,8 +48,15 @@ public:
     bool maximized = false;
     bool focused = false;
     bool dragging = false;
-    // Answers of read() for the queries that no field above stands for.
-    std::map<std::string, nlohmann::json, std::less<>> readings;
+    // What the other reads answer.
+    double scale = 1;
+    Point inner_at{10, 20};
+    Point outer_at{10, 20};
+    Size inner{350, 180};
+    Size outer{350, 180};
+    Point cursor{0, 0};
+    Theme colour_theme = Theme::light;
+    std::vector<Monitor> monitors;  // the first is the window's and the primary one
     std::vector<std::string> calls;
 
     std::string_view label() const override { return label_; }
@@ -79,24 +84,48 @@ public:
         return change("toggle_maximize", [&] { maximized = !maximized; });
     }
 
-    Result<nlohmann::json> read(std::string_view query) override {
-        std::string call = "read " + std::string(query);
-        calls.push_back(call);
-        if (auto error = failure("read")) return tz::fail(*error);
-        if (auto error = failure(call)) return tz::fail(*error);
-        if (query == "is_visible") return visible;
-        if (query == "is_always_on_top") return always_on_top;
-        if (query == "is_minimized") return minimized;
-        if (query == "is_maximized") return maximized;
-        if (query == "is_focused") return focused;
-        if (query == "title") return label_;
-        if (auto it = readings.find(query); it != readings.end()) return it->second;
-        return tz::fail("unknown window query: " + std::string(query));
+    Result<double> scale_factor() override { return read("scale_factor", scale); }
+    Result<Point> inner_position() override { return read("inner_position", inner_at); }
+    Result<Point> outer_position() override { return read("outer_position", outer_at); }
+    Result<Size> inner_size() override { return read("inner_size", inner); }
+    Result<Size> outer_size() override { return read("outer_size", outer); }
+    Result<bool> is_fullscreen() override { return read("is_fullscreen", false); }
+    Result<bool> is_minimized() override { return read("is_minimized", minimized); }
+    Result<bool> is_maximized() override { return read("is_maximized", maximized); }
+    Result<bool> is_focused() override { return read("is_focused", focused); }
+    Result<bool> is_decorated() override { return read("is_decorated", false); }
+    Result<bool> is_resizable() override { return read("is_resizable", true); }
+    Result<bool> is_maximizable() override { return read("is_maximizable", true); }
+    Result<bool> is_minimizable() override { return read("is_minimizable", true); }
+    Result<bool> is_closable() override { return read("is_closable", true); }
+    Result<bool> is_enabled() override { return read("is_enabled", true); }
+    Result<std::string> title() override { return read("title", label_); }
+    Result<Theme> theme() override { return read("theme", colour_theme); }
+    Result<Point> cursor_position() override { return read("cursor_position", cursor); }
+    Result<std::optional<Monitor>> current_monitor() override {
+        return read("current_monitor", first_monitor());
+    }
+    Result<std::optional<Monitor>> primary_monitor() override {
+        return read("primary_monitor", first_monitor());
+    }
+    Result<std::vector<Monitor>> available_monitors() override {
+        return read("available_monitors", monitors);
     }
 
 private:
     std::string label_;
 
+    std::optional<Monitor> first_monitor() const {
+        if (monitors.empty()) return std::nullopt;
+        return monitors.front();
+    }
+    template <class T>
+    Result<T> read(const std::string& name, T answer) {
+        calls.push_back(name);
+        if (auto error = failure("read")) return tz::fail(*error);
+        if (auto error = failure(name)) return tz::fail(*error);
+        return answer;
+    }
     Result<bool> query(const std::string& name, bool answer) {
         calls.push_back(name);
         if (auto error = failure(name)) return tz::fail(*error);

@@ -50,5 +50,23 @@ TEST(ReloadBackoff, ResetGivesAStoppedPageAnotherRun) {
     EXPECT_EQ(backoff.after_death(now), 0ms);
 }
 
+TEST(ReloadBackoff, SaysEachDeathInOneLineAndWhenItGivesUp) {
+    ReloadBackoff backoff({.attempts = 2, .first_pause = 1000ms, .longest_pause = 4000ms,
+                           .healthy_after = 60s});
+    auto now = Clock::time_point{} + 1h;
+    backoff.loaded(now);
+    std::vector<std::string> lines;
+    for (int death = 0; death < 3; ++death) {
+        testing::internal::CaptureStderr();
+        backoff.report_death("the page's web process crashed", now);
+        lines.push_back(testing::internal::GetCapturedStderr());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "tzolvan-clock: the page's web process crashed; loading the page again in 0 ms\n",
+                         "tzolvan-clock: the page's web process crashed; loading the page again in 1000 ms\n",
+                         "tzolvan-clock: the page's web process crashed again, 3 times in a row; not "
+                         "loading it again until the program is started anew\n"}));
+}
+
 }  // namespace
 }  // namespace tz

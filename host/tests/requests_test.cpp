@@ -205,32 +205,62 @@ TEST_F(RequestChannel, DragOperationsActOnTheRequestingWindowWhateverTheLabelSay
     EXPECT_TRUE(main_window.dragging);
 }
 
-TEST_F(RequestChannel, ReadsAreAnsweredByTheLabelledWindowForTheirVerb) {
-    main_window.readings["inner_size"] = {{"width", 350}, {"height", 180}};
-    main_window.readings["scale_factor"] = 1.5;
-    main_window.readings["theme"] = "dark";
-    main_window.readings["current_monitor"] = nullptr;
+TEST_F(RequestChannel, ReadsAreAnsweredByTheLabelledWindowInTheirShapes) {
+    main_window.inner = {350, 180};
+    main_window.outer_at = {-8, 40};
+    main_window.scale = 1.5;
+    main_window.colour_theme = Theme::dark;
     main_window.always_on_top = true;
     main_window.visible = false;
+    const Monitor wide{.name = "DP-1",
+                       .scale_factor = 2,
+                       .position = {0, 0},
+                       .size = {3840, 2160},
+                       .work_position = {0, 64},
+                       .work_size = {3840, 2096}};
+    const json wide_json{{"name", "DP-1"},
+                         {"scaleFactor", 2},
+                         {"position", {{"x", 0}, {"y", 0}}},
+                         {"size", {{"width", 3840}, {"height", 2160}}},
+                         {"workArea",
+                          {{"position", {{"x", 0}, {"y", 64}}},
+                           {"size", {{"width", 3840}, {"height", 2096}}}}}};
+    Monitor unnamed = wide;
+    unnamed.name.reset();
+    unnamed.scale_factor = 1.25;
+    json unnamed_json = wide_json;
+    unnamed_json["name"] = nullptr;
+    unnamed_json["scaleFactor"] = 1.25;
     struct Case {
         std::string cmd;
         json answer;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> no_monitor{
         {"window.inner_size", {{"width", 350}, {"height", 180}}},
+        {"window.outer_position", {{"x", -8}, {"y", 40}}},
         {"window.scale_factor", 1.5},
         {"window.theme", "dark"},
+        {"window.title", "main"},
         {"window.current_monitor", nullptr},
+        {"window.available_monitors", json::array()},
         {"window.is_always_on_top", true},
         {"window.is_visible", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cmd);
-        main_window.calls.clear();
-        auto answer = ask(c.cmd, {{"label", "main"}});
-        ASSERT_TRUE(answer) << answer.error();
-        EXPECT_EQ(*answer, c.answer);
-        EXPECT_EQ(main_window.calls, std::vector<std::string>{"read " + c.cmd.substr(7)});
+    const std::vector<Case> two_monitors{
+        {"window.current_monitor", wide_json},
+        {"window.primary_monitor", wide_json},
+        {"window.available_monitors", {wide_json, unnamed_json}},
+    };
+    for (const auto* cases : {&no_monitor, &two_monitors}) {
+        if (cases == &two_monitors) main_window.monitors = {wide, unnamed};
+        for (const auto& c : *cases) {
+            SCOPED_TRACE(c.cmd);
+            main_window.calls.clear();
+            auto answer = ask(c.cmd, {{"label", "main"}});
+            ASSERT_TRUE(answer) << answer.error();
+            EXPECT_EQ(answer->dump(), c.answer.dump());
+            EXPECT_EQ(main_window.calls, std::vector<std::string>{c.cmd.substr(7)});
+        }
     }
 }
 
@@ -247,7 +277,6 @@ TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
         autostart.calls.clear();
         launcher.launched.clear();
         host.zones.read.clear();
-        main_window.readings[cmd.substr(cmd.find('.') + 1)] = "read";
 
         auto answer = ask(cmd, args);
         ASSERT_TRUE(answer) << answer.error();
@@ -448,13 +477,6 @@ TEST(RequestKey, FailsWithTheSourcesErrorInsteadOfFallingBack) {
 
     auto empty = [](std::span<std::uint8_t>) -> Result<std::size_t> { return 0; };
     EXPECT_FALSE(read_request_key(empty));
-}
-
-TEST(RequestKey, AFailingSourceEndsTheStartWithStatus101) {
-    auto broken = [](std::span<std::uint8_t>) -> Result<std::size_t> { return fail("no entropy"); };
-    EXPECT_EXIT(make_request_key(broken), ::testing::ExitedWithCode(101),
-                "error while running tzolvan-clock application: cannot read the system's random "
-                "source: no entropy");
 }
 
 TEST(RequestKey, MatchesOnlyItsOwnExactText) {

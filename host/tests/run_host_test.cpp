@@ -2,105 +2,261 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
-#include <variant>
+#include <vector>
 
+#include "core/assets.hpp"
 #include "core/permissions.hpp"
+#include "fake_services.hpp"
 
 namespace tz {
 namespace {
 
-// A window whose hide can be made to fail; every other operation is irrelevant here.
-class HideOnlyWindow final : public Window {
-public:
-    bool hide_fails = false;
-    int hides = 0;
+using nlohmann::json;
 
-    std::string_view label() const override { return "main"; }
-    Result<bool> is_visible() override { return true; }
-    Result<bool> is_always_on_top() override { return true; }
-    Result<> hide() override {
-        ++hides;
-        if (hide_fails) return fail("hide failed");
+// A platform in memory: records the primitives the start-up flow asks for, in order, and
+// can be told to fail any of them.
+class FakeBackend final : public Backend, public FailureSwitches {
+public:
+    std::vector<std::string> calls;
+    bool another_start_runs = false;
+    RandomSource random = [](std::span<std::uint8_t> buffer) -> Result<std::size_t> {
+        for (auto& byte : buffer) byte = 0xab;
+        return buffer.size();
+    };
+    // What the flow handed over.
+    std::vector<std::string> autostart_args;
+    const WindowDefinition* window_definition = nullptr;
+    WindowEventHandler window_events;
+    std::optional<PageViewSetup> page;
+    std::vector<TrayDefinition> trays;
+    FakeWindow window{"main"};
+    std::function<void()> while_running;  // what happens while the loop runs
+
+    Result<> open(const AppIdentity& identity) override {
+        return step("open " + std::string(identity.identifier));
+    }
+    bool runs_elsewhere() override {
+        calls.push_back("runs_elsewhere");
+        return another_start_runs;
+    }
+    Result<> show_running_instance() override { return step("show_running_instance"); }
+    RandomSource random_source() override { return random; }
+    Result<std::unique_ptr<Autostart>> make_autostart(const std::vector<std::string>& args) override {
+        autostart_args = args;
+        if (auto failed = step("make_autostart"); !failed) return fail(failed.error());
+        return std::make_unique<FakeAutostart>();
+    }
+    std::unique_ptr<UrlLauncher> make_url_launcher() override {
+        calls.push_back("make_url_launcher");
+        return std::make_unique<FakeLauncher>();
+    }
+    std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
+        calls.push_back("make_time_zones");
+        return std::make_unique<FakeTimeZones>();
+    }
+    std::string shell_version() override { return "fake 1.0"; }
+    Result<Window*> create_window(const WindowDefinition& definition, WindowEventHandler on_event) override {
+        window_definition = &definition;
+        window_events = std::move(on_event);
+        if (auto failed = step("create_window"); !failed) return fail(failed.error());
+        return &window;
+    }
+    void present_window() override { calls.push_back("present_window"); }
+    Result<> create_page_view(const PageViewSetup& setup) override {
+        page = setup;
+        return step("create_page_view");
+    }
+    Result<> create_tray(const TrayDefinition& tray) override {
+        trays.push_back(tray);
+        return step("create_tray");
+    }
+    void run_loop() override {
+        calls.push_back("run_loop");
+        if (while_running) while_running();
+    }
+    [[noreturn]] void exit(int status) override {
+        calls.push_back("exit " + std::to_string(status));
+        throw ShellExited{status};
+    }
+    void report_start_failure(std::string_view reason) override {
+        calls.push_back("report_start_failure " + std::string(reason));
+    }
+
+private:
+    Result<> step(std::string call) {
+        const std::string name = call.substr(0, call.find(' '));
+        calls.push_back(std::move(call));
+        if (auto error = failure(name)) return fail(*error);
         return {};
     }
-    Result<> show() override { return {}; }
-    Result<> set_focus() override { return {}; }
-    Result<> minimize() override { return {}; }
-    Result<> set_always_on_top(bool) override { return {}; }
-    Result<> start_dragging() override { return {}; }
-    Result<> toggle_maximize() override { return {}; }
-    Result<nlohmann::json> read(std::string_view) override { return nullptr; }
 };
 
-// Records what run_host hands to the shell and answers as told.
-class CapturingBackend final : public ShellBackend {
-public:
-    Result<> answer;
-    HostSetup seen;
-    Result<> run(const HostSetup& setup) override {
-        seen = setup;
-        return answer;
+// The status run_host_on answers, or the one the backend's exit ended with.
+int run(FakeBackend& backend) {
+    try {
+        return run_host_on(backend);
+    } catch (const ShellExited& exited) {
+        return exited.status;
     }
-};
-
-TEST(RunHost, RegistersOpenerThenStartAtLoginWithMinimizedThenHookAndCloseRule) {
-    CapturingBackend backend;
-    ASSERT_EQ(run_host_on(backend), 0);
-    const auto& facilities = backend.seen.facilities;
-    ASSERT_EQ(facilities.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<LinkOpenerFacility>(facilities[0]));
-    ASSERT_TRUE(std::holds_alternative<StartAtLoginFacility>(facilities[1]));
-    EXPECT_EQ(std::get<StartAtLoginFacility>(facilities[1]).args,
-              std::vector<std::string>{"--minimized"});
-    EXPECT_TRUE(backend.seen.setup_hook);
-    EXPECT_TRUE(backend.seen.window_event_handler);
-
-    const AppContext& context = backend.seen.context;
-    ASSERT_NE(context.identity, nullptr);
-    EXPECT_EQ(context.identity->product_name, "tzolvan-clock");
-    EXPECT_EQ(context.identity->display_name, "Tzolvan Clock");
-    EXPECT_EQ(context.identity->version, "0.1.0");
-    ASSERT_NE(context.window, nullptr);
-    EXPECT_EQ(context.window->label, "main");
-    EXPECT_EQ(context.window->title, "Tzolvan Clock");
-    EXPECT_EQ(context.window->width, 350);
-    EXPECT_EQ(context.window->height, 180);
-    EXPECT_FALSE(context.window->decorated);
-    EXPECT_TRUE(context.window->transparent);
-    EXPECT_TRUE(context.window->always_on_top);
-    EXPECT_TRUE(context.window->resizable);
-    EXPECT_EQ(context.permissions, &permission_set());
-    EXPECT_NE(context.assets, nullptr);
 }
 
-TEST(RunHost, AFailedStartReportsOnStderrAndEndsWith101) {
-    CapturingBackend backend;
-    backend.answer = fail("cannot open a display");
+// Run while the loop runs: the host is there as it is in a running program.
+void page_requests_reach_the_window(FakeBackend& backend) {
+    ASSERT_TRUE(backend.page);
+    const std::string own = std::string(page_origin) + "/";
+    const auto ask = [&](const json& request, std::string_view document) {
+        return backend.page->answer(request.dump(), document);
+    };
+    const std::string key = backend.page->key.hex();
+    EXPECT_EQ(ask({{"key", key}, {"id", 1}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}}, own),
+              R"({"id":1,"ok":true,"value":null})");
+    EXPECT_FALSE(backend.window.visible);
+    EXPECT_EQ(ask({{"key", key}, {"id", 2}, {"cmd", "app.shell_version"}, {"args", json::object()}}, own),
+              R"({"id":2,"ok":true,"value":"fake 1.0"})");
+    EXPECT_EQ(ask({{"key", key}, {"id", 3}, {"cmd", "window.close"}, {"args", {{"label", "main"}}}}, own),
+              R"({"id":3,"ok":false,"error":"Command window.close not allowed by ACL"})");
     testing::internal::CaptureStderr();
-    const int status = run_host_on(backend);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 101);
-    EXPECT_NE(printed.find("error while running tzolvan-clock application"), std::string::npos);
-    EXPECT_NE(printed.find("cannot open a display"), std::string::npos);
+    EXPECT_FALSE(ask({{"key", key}, {"id", 4}, {"cmd", "window.show"}, {"args", {{"label", "main"}}}},
+                     "https://example.com/"));
+    EXPECT_FALSE(ask({{"key", std::string(32, '0')}, {"id", 5}, {"cmd", "window.show"},
+                      {"args", {{"label", "main"}}}},
+                     own));
+    testing::internal::GetCapturedStderr();
+}
+
+void close_hides_and_quit_ends(FakeBackend& backend) {
+    ASSERT_TRUE(backend.window_events);
+    WindowEvent close{.kind = WindowEvent::Kind::close_requested};
+    backend.window_events(backend.window, close);
+    EXPECT_TRUE(close.close_cancelled);
+    EXPECT_FALSE(backend.window.visible);
+
+    ASSERT_EQ(backend.trays.size(), 1u);
+    backend.calls.clear();
+    try {
+        backend.trays[0].on_menu_choice("quit");
+        ADD_FAILURE() << "Quit did not end the program";
+    } catch (const ShellExited& exited) {
+        EXPECT_EQ(exited.status, 0);
+    }
+    EXPECT_EQ(backend.calls, std::vector<std::string>{"exit 0"});
+}
+
+TEST(RunHost, RunsTheFlowInOrderWithTheAppsFacilitiesWindowPageAndTray) {
+    FakeBackend backend;
+    EXPECT_EQ(run(backend), 0);
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{
+                                 "open com.tzolvan.clock", "runs_elsewhere", "make_url_launcher",
+                                 "make_autostart", "make_time_zones", "create_window",
+                                 "present_window", "create_page_view", "create_tray", "run_loop",
+                                 "exit 0"}));
+    EXPECT_EQ(backend.autostart_args, std::vector<std::string>{"--minimized"});
+
+    const WindowDefinition* window = backend.window_definition;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->label, "main");
+    EXPECT_EQ(window->title, "Tzolvan Clock");
+    EXPECT_EQ(window->width, 350);
+    EXPECT_EQ(window->height, 180);
+    EXPECT_FALSE(window->decorated);
+    EXPECT_TRUE(window->transparent);
+    EXPECT_TRUE(window->always_on_top);
+    EXPECT_TRUE(window->resizable);
+
+    ASSERT_TRUE(backend.page);
+    EXPECT_EQ(backend.page->identity->display_name, "Tzolvan Clock");
+    EXPECT_EQ(backend.page->window, window);
+    EXPECT_EQ(backend.page->assets, &asset_bundle());
+    std::string random_key;
+    for (int i = 0; i < 16; ++i) random_key += "ab";
+    EXPECT_EQ(backend.page->key.hex(), random_key);  // read from the backend's source
+
+    ASSERT_EQ(backend.trays.size(), 1u);
+    EXPECT_EQ(backend.trays[0].tooltip, "Tzolvan Clock");
+}
+
+TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
+    FakeBackend backend;
+    backend.while_running = [&] { page_requests_reach_the_window(backend); };
+    EXPECT_EQ(run(backend), 0);
+    EXPECT_FALSE(backend.window.visible);
+}
+
+
+TEST(RunHost, TheWindowHidesInsteadOfClosingAndTheTrayQuits) {
+    FakeBackend backend;
+    backend.while_running = [&] { close_hides_and_quit_ends(backend); };
+    EXPECT_EQ(run(backend), 0);
+}
+
+
+TEST(RunHost, ALaterStartAsksTheRunningOneToShowItsWindowAndEndsWith0) {
+    FakeBackend backend;
+    backend.another_start_runs = true;
+    EXPECT_EQ(run(backend), 0);
+    EXPECT_EQ(backend.calls, (std::vector<std::string>{"open com.tzolvan.clock", "runs_elsewhere",
+                                                       "show_running_instance"}));
+}
+
+TEST(RunHost, AFailedStartIsReportedOnStderrAndToTheBackendAndEndsWith101) {
+    struct Case {
+        std::string step;
+        std::string error;
+        std::string last_call;
+    };
+    const std::vector<Case> cases{
+        {"open", "cannot open a display", "open com.tzolvan.clock"},
+        {"show_running_instance", "the running instance did not answer", "show_running_instance"},
+        {"make_autostart", "cannot find this program's own file", "make_autostart"},
+        {"create_window", "cannot create the window (error 8)", "create_window"},
+        {"create_page_view", "the web view runtime is too old", "create_page_view"},
+        {"create_tray", "the tray icon could not be put on the session bus", "create_tray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        FakeBackend backend;
+        backend.another_start_runs = c.step == "show_running_instance";
+        backend.make_fail(c.step, c.error);
+        testing::internal::CaptureStderr();
+        const int status = run(backend);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 101);
+        EXPECT_EQ(printed, "error while running tzolvan-clock application: " + c.error + "\n");
+        ASSERT_GE(backend.calls.size(), 2u);
+        EXPECT_EQ(backend.calls[backend.calls.size() - 2], c.last_call);
+        EXPECT_EQ(backend.calls.back(), "report_start_failure " + c.error);
+    }
+}
+
+TEST(RunHost, AFailingRandomSourceEndsTheStartWith101BeforeAnyWindow) {
+    FakeBackend backend;
+    backend.random = [](std::span<std::uint8_t>) -> Result<std::size_t> { return fail("no entropy"); };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(backend), 101);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error while running tzolvan-clock application: cannot read the system's random "
+              "source: no entropy\n");
+    EXPECT_EQ(backend.window_definition, nullptr);
 }
 
 TEST(HideOnClose, ACloseRequestHidesAndIsCancelledEvenWhenHidingFails) {
     for (bool hide_fails : {false, true}) {
-        HideOnlyWindow window;
-        window.hide_fails = hide_fails;
+        FakeWindow window("main");
+        if (hide_fails) window.make_fail("hide");
         WindowEvent close{.kind = WindowEvent::Kind::close_requested};
         hide_on_close(window, close);
-        EXPECT_EQ(window.hides, 1);
+        EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
         EXPECT_TRUE(close.close_cancelled) << "hide fails: " << hide_fails;
     }
 }
 
 TEST(HideOnClose, OtherWindowEventsPassUnhandled) {
-    HideOnlyWindow window;
+    FakeWindow window("main");
     WindowEvent other{.kind = WindowEvent::Kind::other};
     hide_on_close(window, other);
-    EXPECT_EQ(window.hides, 0);
+    EXPECT_TRUE(window.calls.empty());
     EXPECT_FALSE(other.close_cancelled);
 }
 

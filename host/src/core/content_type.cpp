@@ -6,21 +6,14 @@
 namespace tz {
 namespace {
 
+// What the page build writes (documents, scripts, style sheets, its version record), and the
+// plain text, SVG and raw data a page may add without a change here.
 constexpr std::pair<std::string_view, std::string_view> types_by_extension[] = {
     {"bin", "application/octet-stream"},
     {"css", "text/css"},
-    {"less", "text/css"},
-    {"sass", "text/css"},
-    {"styl", "text/css"},
-    {"csv", "text/csv"},
     {"html", "text/html"},
-    {"ico", "image/vnd.microsoft.icon"},
     {"js", "text/javascript"},
-    {"mjs", "text/javascript"},
     {"json", "application/json"},
-    {"jsonld", "application/ld+json"},
-    {"mp4", "video/mp4"},
-    {"rtf", "application/rtf"},
     {"svg", "image/svg+xml"},
     {"txt", "text/plain"},
 };
@@ -45,15 +38,6 @@ std::string_view content_type_by_extension(std::string_view path) {
 std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t> bytes) {
     using namespace std::string_view_literals;
     if (starts_with(bytes, "\x89PNG\r\n\x1A\n"sv)) return "image/png";
-    if (starts_with(bytes, "GIF87a"sv) || starts_with(bytes, "GIF89a"sv)) return "image/gif";
-    if (starts_with(bytes, "\xFF\xD8\xFF"sv)) return "image/jpeg";
-    if (starts_with(bytes, "RIFF"sv) && starts_with(bytes, "WEBP"sv, 8)) return "image/webp";
-    // An icon directory: reserved 0, type 1, and at least one image.
-    if (starts_with(bytes, "\0\0\1\0"sv) && bytes.size() >= 6 && (bytes[4] != 0 || bytes[5] != 0)) {
-        return "image/vnd.microsoft.icon";
-    }
-    if (starts_with(bytes, "wOFF"sv)) return "font/woff";
-    if (starts_with(bytes, "wOF2"sv)) return "font/woff2";
     return std::nullopt;
 }
 

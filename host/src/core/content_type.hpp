@@ -11,7 +11,7 @@ namespace tz {
 // anything not in the table, so client-side routes come out as documents.
 std::string_view content_type_by_extension(std::string_view path);
 
-// Recognises a few binary formats by their leading bytes (PNG, GIF, JPEG, WebP, ICO, WOFF).
+// Recognises the page's images by their leading bytes (PNG).
 std::optional<std::string_view> sniff_content_type(std::span<const std::uint8_t> bytes);
 
 // SVG by its name (it is text and cannot be told from other XML); everything else by its

@@ -1,5 +1,7 @@
 #include "core/page_scripts.hpp"
 
+#include "core/page_bridge.hpp"
+
 namespace tz {
 
 std::string_view link_click_script() {
@@ -65,6 +67,11 @@ std::string_view drag_region_script() {
 })();
 )js";
     return script;
+}
+
+std::vector<std::string> document_scripts(const RequestKey& key, std::string_view transport) {
+    return {bridge_script(key, transport), std::string(link_click_script()),
+            std::string(drag_region_script())};
 }
 
 }  // namespace tz

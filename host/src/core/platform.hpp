@@ -1,15 +1,15 @@
 #pragma once
-// What each platform's backend supplies to the platform-free host. The Linux backend
-// (host/src/gtk/) and the Windows backend (host/src/win32/) each define these once.
+// What each platform's backend defines once: the Linux backend (host/src/gtk/) and the
+// Windows backend (host/src/win32/). main.cpp hands the backend to the start-up flow.
 #include <memory>
 
+#include "core/backend.hpp"
 #include "core/request_key.hpp"
-#include "core/shell.hpp"
 
 namespace tz {
 
-// The shell of the platform this executable was built for.
-std::unique_ptr<ShellBackend> make_platform_shell();
+// The primitives of the platform this executable was built for.
+std::unique_ptr<Backend> make_platform_backend();
 
 // The system's source of secret random bytes (getrandom on Linux, the system's preferred
 // generator on Windows).

@@ -1,6 +1,9 @@
 #include "core/reload_backoff.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "core/log.hpp"
 
 namespace tz {
 
@@ -12,6 +15,20 @@ std::optional<std::chrono::milliseconds> ReloadBackoff::after_death(Clock::time_
     auto pause = limits_.first_pause;
     for (int i = 2; i < deaths_ && pause < limits_.longest_pause; ++i) pause *= 2;
     return std::min(pause, limits_.longest_pause);
+}
+
+std::optional<std::chrono::milliseconds> ReloadBackoff::report_death(std::string_view what,
+                                                                   Clock::time_point now) {
+    const auto pause = after_death(now);
+    const std::string told(what);
+    if (!pause) {
+        log_line("%s again, %d times in a row; not loading it again until the program is started anew",
+                 told.c_str(), deaths_);
+    } else {
+        log_line("%s; loading the page again in %lld ms", told.c_str(),
+                 static_cast<long long>(pause->count()));
+    }
+    return pause;
 }
 
 }  // namespace tz

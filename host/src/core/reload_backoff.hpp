@@ -4,6 +4,7 @@
 // a row. A page that stayed up for a while starts the count afresh.
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace tz {
 
@@ -24,6 +25,10 @@ public:
     // The web process died at `now`: how long to wait before the next load, or nothing when
     // the page keeps dying and the host should stop trying.
     std::optional<std::chrono::milliseconds> after_death(Clock::time_point now);
+
+    // The same, and says so on standard error in one line: `what` is the death as the
+    // platform tells it ("the page's web process crashed").
+    std::optional<std::chrono::milliseconds> report_death(std::string_view what, Clock::time_point now);
 
     // A load was asked for at `now` (the count of quick deaths runs from it).
     void loaded(Clock::time_point now) { last_load_ = now; }

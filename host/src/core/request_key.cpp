@@ -1,8 +1,6 @@
 #include "core/request_key.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tz {
 
@@ -27,17 +25,6 @@ Result<RequestKey> read_request_key(const RandomSource& source) {
         filled += std::min(*got, key.bytes.size() - filled);
     }
     return key;
-}
-
-RequestKey make_request_key(const RandomSource& source) {
-    auto key = read_request_key(source);
-    if (!key) {
-        std::fprintf(stderr, "error while running tzolvan-clock application: %s\n",
-                     key.error().c_str());
-        std::fflush(stderr);
-        std::exit(101);
-    }
-    return *key;
 }
 
 bool key_matches(const RequestKey& key, std::string_view presented) {

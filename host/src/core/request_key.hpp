@@ -24,12 +24,9 @@ struct RequestKey {
 using RandomSource = std::function<Result<std::size_t>(std::span<std::uint8_t> buffer)>;
 
 // Fills a key from `source`, reading again after short reads. Fails with the source's error
-// text; there is no weaker fallback.
+// text; there is no weaker fallback: without a key any page could drive the window, so the
+// start fails.
 Result<RequestKey> read_request_key(const RandomSource& source);
-
-// A key from `source`. Without one any page could drive the window, so a source that fails
-// ends the process with the start-up failure report and status 101.
-RequestKey make_request_key(const RandomSource& source);
 
 // Whether `presented` is the key's hex text. Takes the same time wherever the texts differ.
 bool key_matches(const RequestKey& key, std::string_view presented);

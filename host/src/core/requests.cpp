@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 
 #include "core/assets.hpp"
+#include "core/log.hpp"
+#include "core/window_queries.hpp"
 
 namespace tz {
 namespace {
@@ -188,27 +189,24 @@ const std::map<std::string_view, Handler>& handlers() {
     return table;
 }
 
-constexpr std::string_view window_prefix = "window.";
-
-// Every granted window operation that is not an action above is a read, answered by the
-// window for its verb ("window.inner_size" -> "inner_size").
-Result<json> read_window(const Request& request) {
+// A read of the window named by the request's `label`.
+Result<json> read_window(const Request& request, WindowQuery query) {
     auto window = labelled_window(request);
     if (!window) return fail(window.error());
-    return (*window)->read(request.cmd.substr(window_prefix.size()));
+    return query(**window);
 }
 
 Result<json> carry_out(const Request& request) {
     const auto& table = handlers();
     if (auto it = table.find(request.cmd); it != table.end()) return it->second(request);
-    if (request.cmd.starts_with(window_prefix)) return read_window(request);
+    const auto& queries = window_queries();
+    if (auto it = queries.find(request.cmd); it != queries.end()) return read_window(request, it->second);
     return fail("Command " + std::string(request.cmd) + " has no handler");
 }
 
 // Dropped requests get no answer; one line says why, and shows nothing the page sent.
 std::nullopt_t drop(const char* why) {
-    std::fprintf(stderr, "tzolvan-clock: dropped a page request %s\n", why);
-    std::fflush(stderr);
+    log_line("dropped a page request %s", why);
     return std::nullopt;
 }
 

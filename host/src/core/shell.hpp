@@ -1,15 +1,15 @@
 #pragma once
 // The seam between the host's logic and a platform's toolkit. run_host, hide_on_close,
-// setup_tray and the tray handlers see only this; each platform implements it once.
+// setup_tray and the tray handlers see only this; the start-up flow (lib/host.hpp) implements
+// it over a platform's primitives (core/backend.hpp).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/identity.hpp"
 #include "core/result.hpp"
@@ -19,7 +19,29 @@ namespace tz {
 struct PermissionSet;
 struct AssetBundle;
 
-// A window that carries the page's web view.
+// Where and how large, in physical pixels.
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Monitor {
+    std::optional<std::string> name;  // nothing when the system does not name it
+    double scale_factor = 1;
+    Point position;
+    Size size;
+    Point work_position;  // the part not taken by panels and the taskbar
+    Size work_size;
+};
+
+enum class Theme { light, dark };
+
+// A window that carries the page's web view. Besides what the host does with it, it answers
+// the reads the page may ask for (core/window_queries.hpp gives them their names and shapes).
 class Window {
 public:
     virtual ~Window() = default;
@@ -34,9 +56,29 @@ public:
     virtual Result<> set_always_on_top(bool on_top) = 0;
     virtual Result<> start_dragging() = 0;
     virtual Result<> toggle_maximize() = 0;
-    // The read-only queries the page may ask for, by their operation's verb
-    // ("scale_factor", "inner_size", "is_maximized", ...).
-    virtual Result<nlohmann::json> read(std::string_view query) = 0;
+
+    virtual Result<double> scale_factor() = 0;
+    virtual Result<Point> inner_position() = 0;  // of the client area
+    virtual Result<Point> outer_position() = 0;  // of the whole window, frame included
+    virtual Result<Size> inner_size() = 0;
+    virtual Result<Size> outer_size() = 0;
+    virtual Result<bool> is_fullscreen() = 0;
+    virtual Result<bool> is_minimized() = 0;
+    virtual Result<bool> is_maximized() = 0;
+    virtual Result<bool> is_focused() = 0;
+    virtual Result<bool> is_decorated() = 0;
+    virtual Result<bool> is_resizable() = 0;
+    virtual Result<bool> is_maximizable() = 0;
+    virtual Result<bool> is_minimizable() = 0;
+    virtual Result<bool> is_closable() = 0;
+    virtual Result<bool> is_enabled() = 0;
+    virtual Result<std::string> title() = 0;
+    virtual Result<Theme> theme() = 0;
+    virtual Result<Point> cursor_position() = 0;  // on the screen
+    // Nothing when the window is on no monitor (not yet shown).
+    virtual Result<std::optional<Monitor>> current_monitor() = 0;
+    virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+    virtual Result<std::vector<Monitor>> available_monitors() = 0;
 };
 
 struct WindowEvent {
@@ -104,19 +146,14 @@ struct AppContext {
     const AssetBundle* assets = nullptr;
 };
 
+using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
+
+// What the start-up flow (lib/host.hpp) is started with.
 struct HostSetup {
     std::vector<Facility> facilities;  // in registration order
     std::function<Result<>(Shell&)> setup_hook;
-    std::function<void(Window&, WindowEvent&)> window_event_handler;
+    WindowEventHandler window_event_handler;
     AppContext context;
-};
-
-// A platform's shell: builds itself from the setup, creates the window, runs the setup
-// hook, then runs the event loop. It returns only when starting fails.
-class ShellBackend {
-public:
-    virtual ~ShellBackend() = default;
-    virtual Result<> run(const HostSetup& setup) = 0;
 };
 
 }  // namespace tz

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/log.hpp"
+#include "gtk/unique_fd.hpp"
+
 namespace tz::gtk {
 
 namespace fs = std::filesystem;
@@ -40,10 +43,9 @@ bool DiskReserve::release_if_disk_full() {
     std::error_code error;
     const auto size = fs::file_size(file_, error);
     if (error || !disk_full() || !fs::remove(file_, error)) return false;
-    std::fprintf(stderr,
-                 "tzolvan-clock: the disk is full; gave back the %ju KiB held in reserve so that "
-                 "the settings can be read and kept\n",
-                 size / 1024);
+    log_line("the disk is full; gave back the %ju KiB held in reserve so that "
+             "the settings can be read and kept",
+             size / 1024);
     return true;
 }
 
@@ -54,11 +56,10 @@ bool DiskReserve::take_if_room() {
     const auto available = free_space_(file_.parent_path());
     const auto part_held = fs::file_size(file_, error);
     if (!available || *available + (error ? 0 : part_held) < size_ + low_water_) return false;
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    const UniqueFd fd(::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) return false;
     // Blocks really allocated, not a sparse file: the room must exist to be given back.
-    const bool taken = ::posix_fallocate(fd, 0, static_cast<off_t>(size_)) == 0;
-    ::close(fd);
+    const bool taken = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size_)) == 0;
     if (!taken) fs::remove(file_, error);  // a part of it would only hold room to no purpose
     return taken;
 }

@@ -1,5 +1,6 @@
 #include "gtk/main_window.hpp"
 
+#include <cmath>
 #include <iterator>
 
 #include <webkit2/webkit2.h>
@@ -8,29 +9,34 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "core/resize_edge.hpp"
+#include "gtk/gobject_ptr.hpp"
+
 namespace tz::gtk {
 namespace {
 
-// Width of the band along the frameless window's edges that resizes it.
-constexpr int resize_border = 5;
+// Physical pixels of a rectangle in GDK's logical ones.
+Point scaled(int x, int y, int scale) { return {x * scale, y * scale}; }
+Size scaled_size(int width, int height, int scale) { return {width * scale, height * scale}; }
 
-nlohmann::json point(int x, int y) { return {{"x", x}, {"y", y}}; }
-nlohmann::json size(int width, int height) { return {{"width", width}, {"height", height}}; }
-
-nlohmann::json describe_monitor(GdkMonitor* monitor) {
-    if (!monitor) return nullptr;
+Monitor described(GdkMonitor* monitor) {
     GdkRectangle geometry;
     GdkRectangle work;
     gdk_monitor_get_geometry(monitor, &geometry);
     gdk_monitor_get_workarea(monitor, &work);
     const int scale = gdk_monitor_get_scale_factor(monitor);
     const char* model = gdk_monitor_get_model(monitor);
-    return {{"name", model ? nlohmann::json(model) : nlohmann::json(nullptr)},
-            {"scaleFactor", scale},
-            {"position", point(geometry.x * scale, geometry.y * scale)},
-            {"size", size(geometry.width * scale, geometry.height * scale)},
-            {"workArea", {{"position", point(work.x * scale, work.y * scale)},
-                          {"size", size(work.width * scale, work.height * scale)}}}};
+    return {.name = model ? std::optional<std::string>(model) : std::nullopt,
+            .scale_factor = static_cast<double>(scale),
+            .position = scaled(geometry.x, geometry.y, scale),
+            .size = scaled_size(geometry.width, geometry.height, scale),
+            .work_position = scaled(work.x, work.y, scale),
+            .work_size = scaled_size(work.width, work.height, scale)};
+}
+
+std::optional<Monitor> described_if_any(GdkMonitor* monitor) {
+    if (!monitor) return std::nullopt;
+    return described(monitor);
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -64,9 +70,11 @@ std::optional<bool> x11_keep_above(GdkWindow* window) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowDefinition& definition, WebKitWebView* view,
-                       EventHandler on_event)
-    : label_(definition.label), view_(view), on_event_(std::move(on_event)) {
+MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on_event)
+    : label_(definition.label),
+      transparent_(definition.transparent),
+      visible_at_start_(definition.visible),
+      on_event_(std::move(on_event)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref_sink(window_);
     gtk_window_set_title(window_, std::string(definition.title).c_str());
@@ -86,16 +94,24 @@ MainWindow::MainWindow(const WindowDefinition& definition, WebKitWebView* view,
             gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
         }
         gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+    }
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+}
+
+void MainWindow::attach_page(WebKitWebView* view) {
+    view_ = view;
+    if (transparent_) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);
     }
-
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
+    gtk_widget_show(GTK_WIDGET(view_));
+    // The window may be shown already, with nothing to focus then: keys go to the page.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
 MainWindow::~MainWindow() {
@@ -105,7 +121,9 @@ MainWindow::~MainWindow() {
     }
 }
 
-void MainWindow::present_at_start() { gtk_widget_show_all(GTK_WIDGET(window_)); }
+void MainWindow::present_at_start() {
+    if (visible_at_start_) gtk_widget_show_all(GTK_WIDGET(window_));
+}
 
 void MainWindow::present_on_request() {
     guint32 time = gtk_get_current_event_time();
@@ -135,22 +153,22 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
 }
 
 std::optional<GdkWindowEdge> MainWindow::edge_at(double x, double y) const {
-    if (!gtk_window_get_resizable(window_)) return std::nullopt;
+    if (!view_ || !gtk_window_get_resizable(window_)) return std::nullopt;
     if (state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return std::nullopt;
-    const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
-    const int height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
-    const bool left = x < resize_border;
-    const bool right = x >= width - resize_border;
-    const bool top = y < resize_border;
-    const bool bottom = y >= height - resize_border;
-    if (top && left) return GDK_WINDOW_EDGE_NORTH_WEST;
-    if (top && right) return GDK_WINDOW_EDGE_NORTH_EAST;
-    if (bottom && left) return GDK_WINDOW_EDGE_SOUTH_WEST;
-    if (bottom && right) return GDK_WINDOW_EDGE_SOUTH_EAST;
-    if (top) return GDK_WINDOW_EDGE_NORTH;
-    if (bottom) return GDK_WINDOW_EDGE_SOUTH;
-    if (left) return GDK_WINDOW_EDGE_WEST;
-    if (right) return GDK_WINDOW_EDGE_EAST;
+    auto edge = resize_edge_at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
+                               gtk_widget_get_allocated_width(GTK_WIDGET(view_)),
+                               gtk_widget_get_allocated_height(GTK_WIDGET(view_)), resize_border);
+    if (!edge) return std::nullopt;
+    switch (*edge) {
+    case ResizeEdge::north_west: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeEdge::north: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeEdge::north_east: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeEdge::west: return GDK_WINDOW_EDGE_WEST;
+    case ResizeEdge::east: return GDK_WINDOW_EDGE_EAST;
+    case ResizeEdge::south_west: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case ResizeEdge::south: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeEdge::south_east: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    }
     return std::nullopt;
 }
 
@@ -183,9 +201,8 @@ gboolean MainWindow::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self)
     }
     static constexpr const char* names[] = {"nw-resize", "n-resize", "ne-resize", "w-resize",
                                             "e-resize",  "sw-resize", "s-resize", "se-resize"};
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(target), names[*edge]);
-    gdk_window_set_cursor(target, cursor);
-    if (cursor) g_object_unref(cursor);
+    const GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(gdk_window_get_display(target), names[*edge]));
+    gdk_window_set_cursor(target, cursor.get());
     window->edge_cursor_set_ = true;
     return TRUE;  // the page would set its own cursor over ours
 }
@@ -278,78 +295,93 @@ Result<> MainWindow::toggle_maximize() {
     return {};
 }
 
-Result<nlohmann::json> MainWindow::read(std::string_view query) {
-    GtkWidget* widget = GTK_WIDGET(window_);
-    const int scale = gtk_widget_get_scale_factor(widget);
+int MainWindow::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+
+Result<double> MainWindow::scale_factor() { return scale(); }
+
+Result<Size> MainWindow::inner_size() {
+    int width, height;
+    gtk_window_get_size(window_, &width, &height);
+    return scaled_size(width, height, scale());
+}
+
+Result<Size> MainWindow::outer_size() {
     GdkWindow* window = gdk_window();
-    if (query == "scale_factor") return scale;
-    if (query == "inner_size") {
-        int width, height;
-        gtk_window_get_size(window_, &width, &height);
-        return size(width * scale, height * scale);
+    if (!window) return fail("window is not realized");
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return scaled_size(frame.width, frame.height, scale());
+}
+
+Result<Point> MainWindow::outer_position() {
+    GdkWindow* window = gdk_window();
+    if (!window) return fail("window is not realized");
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return scaled(frame.x, frame.y, scale());
+}
+
+Result<Point> MainWindow::inner_position() {
+    GdkWindow* window = gdk_window();
+    if (!window) return fail("window is not realized");
+    int x, y;
+    gdk_window_get_origin(window, &x, &y);
+    return scaled(x, y, scale());
+}
+
+Result<bool> MainWindow::is_fullscreen() { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+Result<bool> MainWindow::is_minimized() { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+Result<bool> MainWindow::is_maximized() { return gtk_window_is_maximized(window_) != 0; }
+Result<bool> MainWindow::is_focused() { return gtk_window_is_active(window_) != 0; }
+Result<bool> MainWindow::is_decorated() { return gtk_window_get_decorated(window_) != 0; }
+Result<bool> MainWindow::is_resizable() { return gtk_window_get_resizable(window_) != 0; }
+Result<bool> MainWindow::is_maximizable() { return gtk_window_get_resizable(window_) != 0; }
+Result<bool> MainWindow::is_minimizable() { return true; }
+Result<bool> MainWindow::is_closable() { return gtk_window_get_deletable(window_) != 0; }
+Result<bool> MainWindow::is_enabled() { return gtk_widget_is_sensitive(GTK_WIDGET(window_)) != 0; }
+
+Result<std::string> MainWindow::title() {
+    const char* title = gtk_window_get_title(window_);
+    return std::string(title ? title : "");
+}
+
+Result<Theme> MainWindow::theme() {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
+    if (name && g_str_has_suffix(name, "-dark")) dark = TRUE;
+    g_free(name);
+    return dark ? Theme::dark : Theme::light;
+}
+
+Result<Point> MainWindow::cursor_position() {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return fail("no pointer device");
+    int x, y;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return scaled(x, y, scale());
+}
+
+Result<std::optional<Monitor>> MainWindow::current_monitor() {
+    GdkWindow* window = gdk_window();
+    if (!window) return std::nullopt;
+    return described_if_any(
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window_)), window));
+}
+
+Result<std::optional<Monitor>> MainWindow::primary_monitor() {
+    return described_if_any(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_))));
+}
+
+Result<std::vector<Monitor>> MainWindow::available_monitors() {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    std::vector<Monitor> monitors;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.push_back(described(monitor));
     }
-    if (query == "outer_size" || query == "outer_position") {
-        if (!window) return fail("window is not realized");
-        GdkRectangle frame;
-        gdk_window_get_frame_extents(window, &frame);
-        if (query == "outer_size") return size(frame.width * scale, frame.height * scale);
-        return point(frame.x * scale, frame.y * scale);
-    }
-    if (query == "inner_position") {
-        if (!window) return fail("window is not realized");
-        int x, y;
-        gdk_window_get_origin(window, &x, &y);
-        return point(x * scale, y * scale);
-    }
-    if (query == "is_fullscreen") return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    if (query == "is_minimized") return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
-    if (query == "is_maximized") return gtk_window_is_maximized(window_) != 0;
-    if (query == "is_focused") return gtk_window_is_active(window_) != 0;
-    if (query == "is_decorated") return gtk_window_get_decorated(window_) != 0;
-    if (query == "is_resizable" || query == "is_maximizable") {
-        return gtk_window_get_resizable(window_) != 0;
-    }
-    if (query == "is_minimizable") return true;
-    if (query == "is_closable") return gtk_window_get_deletable(window_) != 0;
-    if (query == "is_visible") return *is_visible();
-    if (query == "is_enabled") return gtk_widget_is_sensitive(widget) != 0;
-    if (query == "is_always_on_top") return *is_always_on_top();
-    if (query == "title") {
-        const char* title = gtk_window_get_title(window_);
-        return std::string(title ? title : "");
-    }
-    if (query == "theme") {
-        gboolean dark = FALSE;
-        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
-                     nullptr);
-        gchar* name = nullptr;
-        g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
-        if (name && g_str_has_suffix(name, "-dark")) dark = TRUE;
-        g_free(name);
-        return dark ? "dark" : "light";
-    }
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    if (query == "cursor_position") {
-        GdkSeat* seat = gdk_display_get_default_seat(display);
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        if (!pointer) return fail("no pointer device");
-        int x, y;
-        gdk_device_get_position(pointer, nullptr, &x, &y);
-        return point(x * scale, y * scale);
-    }
-    if (query == "current_monitor") {
-        if (!window) return nullptr;
-        return describe_monitor(gdk_display_get_monitor_at_window(display, window));
-    }
-    if (query == "primary_monitor") return describe_monitor(gdk_display_get_primary_monitor(display));
-    if (query == "available_monitors") {
-        nlohmann::json monitors = nlohmann::json::array();
-        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-            monitors.push_back(describe_monitor(gdk_display_get_monitor(display, i)));
-        }
-        return monitors;
-    }
-    return fail("unknown window query: " + std::string(query));
+    return monitors;
 }
 
 }  // namespace tz::gtk

@@ -1,9 +1,8 @@
 #pragma once
 // The window `main`: a frameless, transparent GtkWindow holding the page's web view.
-#include <functional>
 #include <optional>
 #include <string>
-#include <memory>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -15,14 +14,13 @@ namespace tz::gtk {
 
 class MainWindow final : public Window {
 public:
-    using EventHandler = std::function<void(Window&, WindowEvent&)>;
-
-    // Takes ownership of the (floating) web view and packs it into a new window.
-    MainWindow(const WindowDefinition& definition, WebKitWebView* view, EventHandler on_event);
+    MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
+    // Takes ownership of the (floating) web view and fills the window with it.
+    void attach_page(WebKitWebView* view);
     void present_at_start();
     // Shows, raises and focuses the window, hidden or minimized, for a request from outside
     // its own events (a later start of the program).
@@ -40,7 +38,28 @@ public:
     Result<> set_always_on_top(bool on_top) override;
     Result<> start_dragging() override;
     Result<> toggle_maximize() override;
-    Result<nlohmann::json> read(std::string_view query) override;
+
+    Result<double> scale_factor() override;
+    Result<Point> inner_position() override;
+    Result<Point> outer_position() override;
+    Result<Size> inner_size() override;
+    Result<Size> outer_size() override;
+    Result<bool> is_fullscreen() override;
+    Result<bool> is_minimized() override;
+    Result<bool> is_maximized() override;
+    Result<bool> is_focused() override;
+    Result<bool> is_decorated() override;
+    Result<bool> is_resizable() override;
+    Result<bool> is_maximizable() override;
+    Result<bool> is_minimizable() override;
+    Result<bool> is_closable() override;
+    Result<bool> is_enabled() override;
+    Result<std::string> title() override;
+    Result<Theme> theme() override;
+    Result<Point> cursor_position() override;
+    Result<std::optional<Monitor>> current_monitor() override;
+    Result<std::optional<Monitor>> primary_monitor() override;
+    Result<std::vector<Monitor>> available_monitors() override;
 
 private:
     struct Press {
@@ -56,6 +75,7 @@ private:
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
+    int scale() const;
     bool button_still_down(guint button) const;
     GdkWindow* gdk_window() const;
     bool can_keep_above() const;
@@ -63,7 +83,9 @@ private:
     std::string label_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    EventHandler on_event_;
+    bool transparent_ = false;
+    bool visible_at_start_ = true;
+    WindowEventHandler on_event_;
     Press last_press_;
     GdkWindowState state_ = GdkWindowState(0);
     bool keep_above_ = false;  // what we last asked for, where the window manager cannot be asked

@@ -1,6 +1,5 @@
 #include "gtk/page_view.hpp"
 
-#include <cstdio>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -10,8 +9,10 @@
 #include <webkit2/webkit2.h>
 
 #include "core/assets.hpp"
-#include "core/page_bridge.hpp"
+#include "core/log.hpp"
 #include "core/page_scripts.hpp"
+#include "gtk/data_folder.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
 namespace {
@@ -44,24 +45,21 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer bundle) {
     auto response =
         respond_to_asset_request(*static_cast<const AssetBundle*>(bundle),
                                  webkit_uri_scheme_request_get_uri(request));
-    GBytes* body = g_bytes_new(response.body.data(), response.body.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-    WebKitURISchemeResponse* answer =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
-    webkit_uri_scheme_response_set_status(answer, response.status, nullptr);
+    const GBytesPtr body(g_bytes_new(response.body.data(), response.body.size()));
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+    const GObjectPtr<WebKitURISchemeResponse> answer(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(answer.get(), response.status, nullptr);
     // The page only sees content type and headers when they come as HTTP headers.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : response.headers) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
         if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0) {
-            webkit_uri_scheme_response_set_content_type(answer, value.c_str());
+            webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
         }
     }
-    webkit_uri_scheme_response_set_http_headers(answer, headers);
-    webkit_uri_scheme_request_finish_with_response(request, answer);
-    g_object_unref(answer);
-    g_object_unref(stream);
-    g_bytes_unref(body);
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
 bool is_own_page(const char* uri) { return uri && is_page_document(uri); }
@@ -94,20 +92,17 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     if (jsc_value_is_string(message)) {
         gchar* text = jsc_value_to_string(message);
         const char* document = webkit_web_view_get_uri(channel->view);
-        const RequestSource source{.window_label = channel->setup->context->window->label,
-                                   .document_url = document ? document : ""};
-        answer = channel->setup->handle_request(text, source);
+        answer = channel->setup->answer(text, document ? document : "");
         g_free(text);
     } else {
-        std::fputs("tzolvan-clock: dropped a page request that is not JSON text\n", stderr);
+        log_line("dropped a page request that is not JSON text");
     }
     if (!answer) {
         channel->hold_unanswered(reply);  // dropped: the sender gets no answer
         return TRUE;
     }
-    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), answer->c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
+    const GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer->c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
     return TRUE;
 }
 
@@ -158,21 +153,17 @@ private:
     std::vector<const char*> ours_;
 };
 
-WebKitWebContext* create_context(const PageViewSetup& setup) {
-    const std::string identifier(setup.context->identity->identifier);
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-    g_free(data_dir);
-    g_free(cache_dir);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
+GObjectPtr<WebKitWebContext> create_context(const PageViewSetup& setup) {
+    const auto data_dir = data_folder(setup.identity->identifier);
+    const auto cache_dir = cache_folder(setup.identity->identifier);
+    const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+    GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
     // Every file comes from memory: there is nothing worth caching.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(
-        context, std::string(page_scheme).c_str(), serve_asset,
-        const_cast<AssetBundle*>(setup.context->assets), nullptr);
+        context.get(), std::string(page_scheme).c_str(), serve_asset,
+        const_cast<AssetBundle*>(setup.assets), nullptr);
     return context;
 }
 
@@ -199,7 +190,7 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
 
 }  // namespace
 
-WebKitWebView* create_page_view(const PageViewSetup& setup) {
+WebKitWebView* create_page_view(const PageViewSetup& setup, bool automation) {
     // The page is a few lines of text that change once a second. Skia paints them on the CPU
     // more cheaply than it sets up GPU painting, whose GL context alone costs the web process
     // ~30 MB and slows the first frame. JavaScriptCore's interpreter runs the tick quickly
@@ -209,38 +200,35 @@ WebKitWebView* create_page_view(const PageViewSetup& setup) {
         {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
         {"JSC_useJIT", "0"},
     };
-    WebKitWebContext* context = create_context(setup);
+    const auto context = create_context(setup);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    add_document_script(content, bridge_script(setup.key, webkit_transport()));
-    add_document_script(content, link_click_script());
-    add_document_script(content, drag_region_script());
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, channel_name,
-                                                                           nullptr);
+    const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    for (const auto& script : document_scripts(setup.key, webkit_transport())) {
+        add_document_script(content.get(), script);
+    }
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                           channel_name, nullptr);
 
-    WebKitSettings* settings = webkit_settings_new_with_settings(
-        "enable-developer-extras", FALSE,
+    const GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
+        "enable-developer-extras", setup.window->developer_tools ? TRUE : FALSE,
         "javascript-can-open-windows-automatically", FALSE,
         "enable-back-forward-navigation-gestures", FALSE,
-        nullptr);
+        nullptr));
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-        "web-context", context,
-        "user-content-manager", content,
-        "settings", settings,
-        "is-controlled-by-automation", setup.automation ? TRUE : FALSE,
+        "web-context", context.get(),
+        "user-content-manager", content.get(),
+        "settings", settings.get(),
+        "is-controlled-by-automation", automation ? TRUE : FALSE,
         nullptr));
     auto* channel = new Channel{.setup = &setup, .view = view, .dropped = {}};
     g_object_set_data_full(G_OBJECT(view), "tz-channel", channel,
                            [](gpointer data) { delete static_cast<Channel*>(data); });
-    g_signal_connect(content, (std::string("script-message-with-reply-received::") + channel_name).c_str(),
+    g_signal_connect(content.get(), (std::string("script-message-with-reply-received::") + channel_name).c_str(),
                      G_CALLBACK(on_request), channel);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
-    if (setup.automation) allow_automation(context, view);
-    g_object_unref(settings);
-    g_object_unref(content);
-    g_object_unref(context);
+    if (automation) allow_automation(context.get(), view);
 
     // The entry document is what the bundle serves for "/": the page's router sees "/".
     webkit_web_view_load_uri(view, origin_prefix().c_str());

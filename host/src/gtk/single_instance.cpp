@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/log.hpp"
+
 namespace tz::gtk {
 
 SingleInstance::SingleInstance(const std::string& identifier) {
@@ -10,8 +12,8 @@ SingleInstance::SingleInstance(const std::string& identifier) {
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(application_), nullptr, &error)) {
         // Not fatal: the clock still works, only a second start is not caught.
-        std::fprintf(stderr, "tzolvan-clock: cannot claim %s on the session bus: %s\n",
-                     identifier.c_str(), error ? error->message : "unknown error");
+        log_line("cannot claim %s on the session bus: %s",
+                 identifier.c_str(), error ? error->message : "unknown error");
         g_clear_error(&error);
     }
 }

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/log.hpp"
+#include "gtk/gobject_ptr.hpp"
+#include "gtk/unique_fd.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -37,11 +41,8 @@ private:
 };
 
 bool sync_path(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    const UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    return fd && ::fsync(fd.get()) == 0;
 }
 
 void remove_quietly(const fs::path& path) {
@@ -120,16 +121,16 @@ void restore_or_back_up_storage(const StorageFiles& files) {
             return;
         case StorageState::unreadable:
             // Not a sign of damage: WebKit may well read it, and the copy must not replace it.
-            std::fprintf(stderr, "tzolvan-clock: the page's storage cannot be read now (%s); left as it is\n",
-                         sqlite3_errstr(check.sqlite_code));
+            log_line("the page's storage cannot be read now (%s); left as it is",
+                     sqlite3_errstr(check.sqlite_code));
             return;
         default: break;
     }
     if (check_storage_database(files.backup, files.required_key, Sharing::none).state !=
         StorageState::sound) {
         if (check.state == StorageState::damaged) {
-            std::fprintf(stderr, "tzolvan-clock: the page's storage %s and there is no good copy to restore\n",
-                         describe(check.state));
+            log_line("the page's storage %s and there is no good copy to restore",
+                     describe(check.state));
         }
         return;
     }
@@ -142,20 +143,19 @@ void restore_or_back_up_storage(const StorageFiles& files) {
         remove_quietly(files.database.string() + suffix);
     }
     if (copy_sound(files.backup, Sharing::none, files.database, files.required_key)) {
-        std::fprintf(stderr, "tzolvan-clock: the page's storage %s; restored its last good copy\n",
-                     describe(check.state));
+        log_line("the page's storage %s; restored its last good copy",
+                 describe(check.state));
     } else {
-        std::fprintf(stderr, "tzolvan-clock: the page's storage %s and restoring its last good copy failed\n",
-                     describe(check.state));
+        log_line("the page's storage %s and restoring its last good copy failed",
+                 describe(check.state));
     }
 }
 
 StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(files)) {
     std::error_code error;
     fs::create_directories(files_.database.parent_path(), error);
-    GFile* folder = g_file_new_for_path(files_.database.parent_path().c_str());
-    monitor_ = g_file_monitor_directory(folder, G_FILE_MONITOR_NONE, nullptr, nullptr);
-    g_object_unref(folder);
+    const GObjectPtr<GFile> folder(g_file_new_for_path(files_.database.parent_path().c_str()));
+    monitor_ = g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, nullptr);
     if (monitor_) g_signal_connect(monitor_, "changed", G_CALLBACK(on_changed), this);
 }
 

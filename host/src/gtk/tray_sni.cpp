@@ -5,10 +5,12 @@
 #include <libdbusmenu-glib/server.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/identity.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/tray_parts.hpp"
 
 namespace tz::gtk {
@@ -70,9 +72,9 @@ constexpr const char* item_introspection = R"xml(
 struct StatusNotifierItem {
     TrayModel* model;
     std::function<void(bool)> on_held;
-    GDBusConnection* bus = nullptr;
+    GObjectPtr<GDBusConnection> bus;
     std::string bus_name;
-    GVariant* icon_pixmap = nullptr;  // built once: the image never changes
+    GVariantPtr icon_pixmap;  // built once: the image never changes
     GtkMenu* context_menu = nullptr;  // built when a host first asks for it
     bool name_owned = false;
     bool watcher_present = false;
@@ -119,7 +121,7 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
     if (property == "Title") return g_variant_new_string(title);
     if (property == "Status") return g_variant_new_string("Active");
     if (property == "WindowId") return g_variant_new_int32(0);
-    if (property == "IconPixmap") return g_variant_ref(self.icon_pixmap);
+    if (property == "IconPixmap") return g_variant_ref(self.icon_pixmap.get());
     if (property == "OverlayIconPixmap" || property == "AttentionIconPixmap") return no_pixmaps();
     if (property == "IconThemePath" || property == "IconName" || property == "OverlayIconName" ||
         property == "AttentionIconName" || property == "AttentionMovieName") {
@@ -207,7 +209,7 @@ void register_with_watcher(StatusNotifierItem& self) {
     if (!self.name_owned || !self.watcher_present) return;
     stop_registering(self);
     self.registering = g_cancellable_new();
-    g_dbus_connection_call(self.bus, watcher_name, watcher_path, watcher_name,
+    g_dbus_connection_call(self.bus.get(), watcher_name, watcher_path, watcher_name,
                            "RegisterStatusNotifierItem",
                            g_variant_new("(s)", self.bus_name.c_str()), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, -1, self.registering, on_registered, &self);
@@ -244,8 +246,8 @@ void on_name_lost(GDBusConnection* connection, const gchar* name, gpointer data)
 
 Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool held)> on_held) {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    if (!bus) {
         // No session bus, so no StatusNotifier host either: the XEmbed icon stands alone.
         g_error_free(error);
         on_held(false);
@@ -253,14 +255,14 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
     }
 
     static unsigned items_made = 0;
-    auto* self = new StatusNotifierItem{
+    auto self = std::make_unique<StatusNotifierItem>(StatusNotifierItem{
         .model = &model,
         .on_held = std::move(on_held),
-        .bus = bus,
+        .bus = std::move(bus),
         .bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                     std::to_string(++items_made),
-        .icon_pixmap = icon_pixmaps(model),
-    };
+        .icon_pixmap = GVariantPtr(icon_pixmaps(model)),
+    });
 
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(item_introspection, &error);
     if (node == nullptr) {
@@ -270,8 +272,8 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
     }
     static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
     const guint exported = g_dbus_connection_register_object(
-        bus, item_path, g_dbus_node_info_lookup_interface(node, item_interface), &vtable, self,
-        nullptr, &error);
+        self->bus.get(), item_path, g_dbus_node_info_lookup_interface(node, item_interface),
+        &vtable, self.get(), nullptr, &error);
     g_dbus_node_info_unref(node);
     if (exported == 0) {
         std::string message = error->message;
@@ -280,12 +282,15 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
     }
     export_menu(model);
 
+    // From here the bus calls back into the item for as long as the process runs.
+    StatusNotifierItem* item = self.release();
     // The watcher's first answer decides which icon shows: none until then, so a desktop
     // with both kinds of tray does not see the XEmbed icon flash.
-    g_bus_own_name_on_connection(bus, self->bus_name.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                 on_name_acquired, on_name_lost, self, nullptr);
-    g_bus_watch_name_on_connection(bus, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                   on_watcher_appeared, on_watcher_vanished, self, nullptr);
+    g_bus_own_name_on_connection(item->bus.get(), item->bus_name.c_str(),
+                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired,
+                                 on_name_lost, item, nullptr);
+    g_bus_watch_name_on_connection(item->bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                   on_watcher_appeared, on_watcher_vanished, item, nullptr);
     return {};
 }
 

@@ -9,6 +9,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/log.hpp"
+#include "gtk/unique_fd.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -39,8 +42,8 @@ void UnkeptChangeNote::note(const StorageItems& disk) {
         fs::remove(folder_ / (std::string(prefix) + noted), error);
     }
     const fs::path file = folder_ / (std::string(prefix) + fingerprint);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    // An empty file: its name is the note.
+    const UniqueFd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
 }
 
 void UnkeptChangeNote::clear() {
@@ -59,8 +62,7 @@ bool UnkeptChangeNote::report_last_run(const std::expected<StorageItems, int>& d
     bool lost = false;
     for (const auto& fingerprint : noted) lost = lost || !now || *now == fingerprint;
     if (lost) {
-        std::fputs("tzolvan-clock: a settings change made while the disk was full could not be kept\n",
-                   stderr);
+        log_line("a settings change made while the disk was full could not be kept");
     }
     return lost;
 }

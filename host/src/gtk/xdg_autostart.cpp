@@ -11,8 +11,9 @@
 #include <system_error>
 
 #include "core/identity.hpp"
+#include "gtk/unique_fd.hpp"
 
-namespace tz {
+namespace tz::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,25 +128,20 @@ bool key_is(const std::map<std::string, std::string, std::less<>>& keys, std::st
 
 // The file's text, or nothing when there is no such file.
 Result<std::optional<std::string>> read_file(const fs::path& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT) return std::nullopt;
         return fail(os_error("cannot read the login entry", path, errno));
     }
     std::string text;
     char buffer[4096];
     for (;;) {
-        auto n = read(fd, buffer, sizeof buffer);
+        auto n = read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            return fail(os_error("cannot read the login entry", path, error));
-        }
+        if (n < 0) return fail(os_error("cannot read the login entry", path, errno));
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
     return text;
 }
 
@@ -156,25 +152,25 @@ Result<> write_atomically(const fs::path& path, const std::string& text) {
     temp_name.insert(0, 1, '.');
     temp_name += ".XXXXXX";
     std::string temp = (path.parent_path() / temp_name).string();
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return fail(os_error("cannot write the login entry in", path.parent_path(), errno));
+    UniqueFd fd(mkstemp(temp.data()));
+    if (!fd) return fail(os_error("cannot write the login entry in", path.parent_path(), errno));
 
     auto give_up = [&](const char* what) {
         int error = errno;
-        close(fd);
+        fd = UniqueFd();
         unlink(temp.c_str());
         return fail(os_error(what, path, error));
     };
-    if (fchmod(fd, 0644) != 0) return give_up("cannot write the login entry");
+    if (fchmod(fd.get(), 0644) != 0) return give_up("cannot write the login entry");
     std::size_t written = 0;
     while (written < text.size()) {
-        auto n = write(fd, text.data() + written, text.size() - written);
+        auto n = write(fd.get(), text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return give_up("cannot write the login entry");
         written += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) return give_up("cannot write the login entry");
-    if (close(fd) != 0) {
+    if (fsync(fd.get()) != 0) return give_up("cannot write the login entry");
+    if (fd.close() != 0) {
         int error = errno;
         unlink(temp.c_str());
         return fail(os_error("cannot write the login entry", path, error));
@@ -236,4 +232,4 @@ Result<> XdgAutostart::disable() {
     return {};
 }
 
-}  // namespace tz
+}  // namespace tz::gtk

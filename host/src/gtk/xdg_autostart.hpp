@@ -5,7 +5,7 @@
 
 #include "core/autostart.hpp"
 
-namespace tz {
+namespace tz::gtk {
 
 // The XDG autostart entry <config_home>/autostart/tzolvan-clock.desktop.
 class XdgAutostart final : public Autostart {
@@ -24,4 +24,4 @@ private:
     std::vector<std::string> args_;
 };
 
-}  // namespace tz
+}  // namespace tz::gtk

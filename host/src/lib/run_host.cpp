@@ -4,6 +4,7 @@
 
 #include "core/assets.hpp"
 #include "core/permissions.hpp"
+#include "lib/host.hpp"
 #include "lib/tray.hpp"
 
 namespace tz {
@@ -14,8 +15,8 @@ void hide_on_close(Window& window, WindowEvent& event) {
     event.close_cancelled = true;
 }
 
-int run_host_on(ShellBackend& backend) {
-    HostSetup setup{
+HostSetup host_setup() {
+    return {
         .facilities = {LinkOpenerFacility{}, StartAtLoginFacility{{"--minimized"}}},
         .setup_hook = setup_tray,
         .window_event_handler = hide_on_close,
@@ -24,13 +25,16 @@ int run_host_on(ShellBackend& backend) {
                     .permissions = &permission_set(),
                     .assets = &asset_bundle()},
     };
-    auto ran = backend.run(setup);
-    if (!ran) {
-        std::fprintf(stderr, "error while running tzolvan-clock application: %s\n",
-                     ran.error().c_str());
-        return 101;
-    }
-    return 0;
+}
+
+int run_host_on(Backend& backend) {
+    Host host(backend);
+    auto ran = host.run(host_setup());
+    if (ran) return *ran;
+    std::fprintf(stderr, "error while running tzolvan-clock application: %s\n", ran.error().c_str());
+    std::fflush(stderr);
+    backend.report_start_failure(ran.error());
+    return 101;
 }
 
 }  // namespace tz

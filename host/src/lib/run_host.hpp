@@ -1,15 +1,16 @@
 #pragma once
-#include "core/shell.hpp"
+#include "core/backend.hpp"
 
 namespace tz {
 
-// Registers the facilities, the setup hook and the close rule, assembles the application
-// context and runs the shell. Returns the process's exit status when the shell fails to
-// start (101); a running shell ends the process itself.
-int run_host_on(ShellBackend& backend);
+// What the program starts with: the facilities, the setup hook, the close rule and the
+// application's context.
+HostSetup host_setup();
 
-// The program's entry: runs the platform's shell and ends the process.
-[[noreturn]] void run_host();
+// Runs the host on a platform's primitives. Returns the process's exit status: 0 when another
+// start runs already, 101 when starting fails (said on standard error and, where the backend
+// has a place for it, to the user); a running host ends the process itself.
+int run_host_on(Backend& backend);
 
 // Hide instead of closing: the tray brings the window back.
 void hide_on_close(Window& window, WindowEvent& event);

@@ -8,7 +8,7 @@
 
 namespace tz::win32 {
 
-std::optional<std::filesystem::path> web_view_data_folder(std::string_view identifier) {
+std::optional<std::filesystem::path> data_folder(std::string_view identifier) {
     wchar_t* folder = nullptr;
     // KF_FLAG_DONT_VERIFY: the answer only names the place; the engine creates what it needs.
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY,

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/log.hpp"
+
 namespace tz::win32 {
 namespace {
 
@@ -52,7 +54,7 @@ LRESULT CALLBACK DeferredUrlLauncher::window_proc(HWND hwnd, UINT message, WPARA
         const std::unique_ptr<std::string> url(reinterpret_cast<std::string*>(lparam));
         auto* self = reinterpret_cast<DeferredUrlLauncher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (auto opened = self->now_.launch(*url); !opened) {
-            std::fprintf(stderr, "tzolvan-clock: %s\n", opened.error().c_str());
+            log_line("%s", opened.error().c_str());
         }
         return 0;
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/resize_edge.hpp"
+#include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
 
 // How the frameless window is made, and why it is see-through on Windows 10 and 11:
@@ -37,9 +39,6 @@
 namespace tz::win32 {
 namespace {
 
-// Width, in logical pixels, of the band along the edges where a drag resizes the window.
-constexpr int resize_border = 5;
-
 // DwmSetWindowAttribute's DWMWA_BORDER_COLOR and DWMWA_COLOR_NONE (Windows 11, build 22000),
 // which Debian's mingw-w64 headers do not have yet.
 constexpr DWORD dwm_border_color = 34;
@@ -57,30 +56,27 @@ POINT inside(const RECT& window, const RECT& area) {
             std::max(area.top, std::min(window.top, area.bottom - height))};
 }
 
-nlohmann::json point(long x, long y) { return {{"x", x}, {"y", y}}; }
-nlohmann::json size(long width, long height) { return {{"width", width}, {"height", height}}; }
+Point corner(const RECT& area) { return {area.left, area.top}; }
+Size size_of(const RECT& area) { return {area.right - area.left, area.bottom - area.top}; }
 
 double scale_of(UINT dpi) { return static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI; }
 
-nlohmann::json describe_monitor(HMONITOR monitor) {
-    if (!monitor) return nullptr;
+std::optional<Monitor> described(HMONITOR monitor) {
+    if (!monitor) return std::nullopt;
     MONITORINFOEXW info{};
     info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(monitor, &info)) return nullptr;
+    if (!GetMonitorInfoW(monitor, &info)) return std::nullopt;
     UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
     UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
     if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) {
         dpi_x = USER_DEFAULT_SCREEN_DPI;
     }
-    const RECT& area = info.rcMonitor;
-    const RECT& work = info.rcWork;
-    return {{"name", narrowed(info.szDevice)},
-            {"scaleFactor", scale_of(dpi_x)},
-            {"position", point(area.left, area.top)},
-            {"size", size(area.right - area.left, area.bottom - area.top)},
-            {"workArea",
-             {{"position", point(work.left, work.top)},
-              {"size", size(work.right - work.left, work.bottom - work.top)}}}};
+    return Monitor{.name = narrowed(info.szDevice),
+                   .scale_factor = scale_of(dpi_x),
+                   .position = corner(info.rcMonitor),
+                   .size = size_of(info.rcMonitor),
+                   .work_position = corner(info.rcWork),
+                   .work_size = size_of(info.rcWork)};
 }
 
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
@@ -89,20 +85,20 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 }
 
 // The user's app theme: Personalize\AppsUseLightTheme 0 means dark.
-std::string theme() {
+Theme app_theme() {
     DWORD light = 1;
     DWORD bytes = sizeof(light);
     RegGetValueW(HKEY_CURRENT_USER,
                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                  L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes);
-    return light == 0 ? "dark" : "light";
+    return light == 0 ? Theme::dark : Theme::light;
 }
 
 }  // namespace
 
 const wchar_t main_window_class[] = L"TzolvanClockWindow";
 
-MainWindow::MainWindow(const WindowDefinition& definition, EventHandler on_event)
+MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on_event)
     : definition_(definition), label_(definition.label), on_event_(std::move(on_event)) {}
 
 MainWindow::~MainWindow() {
@@ -129,7 +125,8 @@ Result<> MainWindow::create() {
         return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
     }
 
-    DWORD ex_style = WS_EX_APPWINDOW;  // a taskbar button although it has no title bar
+    // A taskbar button although it has no title bar, unless the definition keeps it off.
+    DWORD ex_style = definition_.skip_taskbar ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
     if (definition_.always_on_top) ex_style |= WS_EX_TOPMOST;
     // Sized for the system's scale first; WM_CREATE resizes it for the monitor it landed on.
     const UINT system_dpi = GetDpiForSystem();
@@ -147,9 +144,9 @@ Result<> MainWindow::create() {
         DWM_BLURBEHIND blur{};
         blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
         blur.fEnable = TRUE;
-        blur.hRgnBlur = CreateRectRgn(0, 0, -1, -1);
+        const GdiObject<HRGN> nothing(CreateRectRgn(0, 0, -1, -1));
+        blur.hRgnBlur = nothing.get();
         DwmEnableBlurBehindWindow(hwnd_, &blur);
-        DeleteObject(blur.hRgnBlur);
     }
     const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
@@ -219,18 +216,19 @@ LRESULT MainWindow::edge_at(POINT screen) const {
     GetWindowRect(hwnd_, &window);
     if (IsZoomed(hwnd_) || !definition_.resizable) return HTCAPTION;
     const int border = MulDiv(resize_border, static_cast<int>(dpi()), USER_DEFAULT_SCREEN_DPI);
-    const bool left = screen.x < window.left + border;
-    const bool right = screen.x >= window.right - border;
-    const bool top = screen.y < window.top + border;
-    const bool bottom = screen.y >= window.bottom - border;
-    if (top && left) return HTTOPLEFT;
-    if (top && right) return HTTOPRIGHT;
-    if (bottom && left) return HTBOTTOMLEFT;
-    if (bottom && right) return HTBOTTOMRIGHT;
-    if (top) return HTTOP;
-    if (bottom) return HTBOTTOM;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
+    const auto edge = resize_edge_at(screen.x - window.left, screen.y - window.top,
+                                     window.right - window.left, window.bottom - window.top, border);
+    if (!edge) return HTCAPTION;
+    switch (*edge) {
+    case ResizeEdge::north_west: return HTTOPLEFT;
+    case ResizeEdge::north: return HTTOP;
+    case ResizeEdge::north_east: return HTTOPRIGHT;
+    case ResizeEdge::west: return HTLEFT;
+    case ResizeEdge::east: return HTRIGHT;
+    case ResizeEdge::south_west: return HTBOTTOMLEFT;
+    case ResizeEdge::south: return HTBOTTOM;
+    case ResizeEdge::south_east: return HTBOTTOMRIGHT;
+    }
     return HTCAPTION;
 }
 
@@ -376,53 +374,69 @@ Result<> MainWindow::toggle_maximize() {
     return {};
 }
 
-Result<nlohmann::json> MainWindow::read(std::string_view query) {
+Result<double> MainWindow::scale_factor() { return scale_of(dpi()); }
+
+Result<Size> MainWindow::inner_size() { return size_of(client_rect()); }
+
+Result<Size> MainWindow::outer_size() {
     RECT window{};
     GetWindowRect(hwnd_, &window);
-    const RECT client = client_rect();
-    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-    if (query == "scale_factor") return scale_of(dpi());
-    if (query == "inner_size") return size(client.right - client.left, client.bottom - client.top);
-    if (query == "outer_size") return size(window.right - window.left, window.bottom - window.top);
-    if (query == "outer_position") return point(window.left, window.top);
-    if (query == "inner_position") {
-        POINT origin{0, 0};
-        ClientToScreen(hwnd_, &origin);
-        return point(origin.x, origin.y);
+    return size_of(window);
+}
+
+Result<Point> MainWindow::outer_position() {
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    return corner(window);
+}
+
+Result<Point> MainWindow::inner_position() {
+    POINT origin{0, 0};
+    ClientToScreen(hwnd_, &origin);
+    return Point{origin.x, origin.y};
+}
+
+Result<bool> MainWindow::is_fullscreen() { return false; }  // the window is never made full screen
+Result<bool> MainWindow::is_minimized() { return IsIconic(hwnd_) != FALSE; }
+Result<bool> MainWindow::is_maximized() { return IsZoomed(hwnd_) != FALSE; }
+Result<bool> MainWindow::is_focused() { return GetForegroundWindow() == hwnd_; }
+Result<bool> MainWindow::is_decorated() { return definition_.decorated; }
+Result<bool> MainWindow::is_resizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_THICKFRAME) != 0; }
+Result<bool> MainWindow::is_maximizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MAXIMIZEBOX) != 0; }
+Result<bool> MainWindow::is_minimizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MINIMIZEBOX) != 0; }
+Result<bool> MainWindow::is_closable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_SYSMENU) != 0; }
+Result<bool> MainWindow::is_enabled() { return IsWindowEnabled(hwnd_) != FALSE; }
+
+Result<std::string> MainWindow::title() {
+    std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
+    return narrowed(title);
+}
+
+Result<Theme> MainWindow::theme() { return app_theme(); }
+
+Result<Point> MainWindow::cursor_position() {
+    POINT at{};
+    if (!GetCursorPos(&at)) return fail("no pointer position");
+    return Point{at.x, at.y};
+}
+
+Result<std::optional<Monitor>> MainWindow::current_monitor() {
+    return described(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
+}
+
+Result<std::optional<Monitor>> MainWindow::primary_monitor() {
+    return described(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+Result<std::vector<Monitor>> MainWindow::available_monitors() {
+    std::vector<HMONITOR> handles;
+    EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
+    std::vector<Monitor> monitors;
+    for (HMONITOR handle : handles) {
+        if (auto monitor = described(handle)) monitors.push_back(std::move(*monitor));
     }
-    if (query == "is_fullscreen") return false;  // the window is never made full screen
-    if (query == "is_minimized") return IsIconic(hwnd_) != FALSE;
-    if (query == "is_maximized") return IsZoomed(hwnd_) != FALSE;
-    if (query == "is_focused") return GetForegroundWindow() == hwnd_;
-    if (query == "is_decorated") return definition_.decorated;
-    if (query == "is_resizable") return (style & WS_THICKFRAME) != 0;
-    if (query == "is_maximizable") return (style & WS_MAXIMIZEBOX) != 0;
-    if (query == "is_minimizable") return (style & WS_MINIMIZEBOX) != 0;
-    if (query == "is_closable") return (style & WS_SYSMENU) != 0;
-    if (query == "is_visible") return *is_visible();
-    if (query == "is_enabled") return IsWindowEnabled(hwnd_) != FALSE;
-    if (query == "is_always_on_top") return *is_always_on_top();
-    if (query == "title") {
-        std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
-        title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
-        return narrowed(title);
-    }
-    if (query == "theme") return theme();
-    if (query == "cursor_position") {
-        POINT at{};
-        if (!GetCursorPos(&at)) return fail("no pointer position");
-        return point(at.x, at.y);
-    }
-    if (query == "current_monitor") return describe_monitor(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
-    if (query == "primary_monitor") return describe_monitor(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
-    if (query == "available_monitors") {
-        std::vector<HMONITOR> monitors;
-        EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&monitors));
-        nlohmann::json list = nlohmann::json::array();
-        for (HMONITOR monitor : monitors) list.push_back(describe_monitor(monitor));
-        return list;
-    }
-    return fail("unknown window query: " + std::string(query));
+    return monitors;
 }
 
 }  // namespace tz::win32

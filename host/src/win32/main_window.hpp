@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/shell.hpp"
 
@@ -12,14 +13,13 @@ namespace tz::win32 {
 
 class MainWindow final : public Window {
 public:
-    using EventHandler = std::function<void(Window&, WindowEvent&)>;
     // The client area changed size: the web view follows.
     using ResizeHandler = std::function<void(const RECT& client)>;
     // The window became shown (visible and not minimized) or stopped being shown.
     using ShownHandler = std::function<void(bool shown)>;
     using Notice = std::function<void()>;
 
-    MainWindow(const WindowDefinition& definition, EventHandler on_event);
+    MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -57,7 +57,28 @@ public:
     Result<> set_always_on_top(bool on_top) override;
     Result<> start_dragging() override;
     Result<> toggle_maximize() override;
-    Result<nlohmann::json> read(std::string_view query) override;
+
+    Result<double> scale_factor() override;
+    Result<Point> inner_position() override;
+    Result<Point> outer_position() override;
+    Result<Size> inner_size() override;
+    Result<Size> outer_size() override;
+    Result<bool> is_fullscreen() override;
+    Result<bool> is_minimized() override;
+    Result<bool> is_maximized() override;
+    Result<bool> is_focused() override;
+    Result<bool> is_decorated() override;
+    Result<bool> is_resizable() override;
+    Result<bool> is_maximizable() override;
+    Result<bool> is_minimizable() override;
+    Result<bool> is_closable() override;
+    Result<bool> is_enabled() override;
+    Result<std::string> title() override;
+    Result<Theme> theme() override;
+    Result<Point> cursor_position() override;
+    Result<std::optional<Monitor>> current_monitor() override;
+    Result<std::optional<Monitor>> primary_monitor() override;
+    Result<std::vector<Monitor>> available_monitors() override;
 
 private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -70,7 +91,7 @@ private:
 
     const WindowDefinition& definition_;
     std::string label_;
-    EventHandler on_event_;
+    WindowEventHandler on_event_;
     ResizeHandler on_resize_;
     ShownHandler on_shown_changed_;
     Notice on_moved_;

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/assets.hpp"
+#include "core/log.hpp"
+#include "core/page_scripts.hpp"
+#include "win32/data_folder.hpp"
 #include "win32/runtime_loader.hpp"
 #include "win32/wide_text.hpp"
 
@@ -41,18 +45,22 @@ std::wstring for_own_documents(const std::string& script) {
                  script + "\n}\n");
 }
 
-const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-    switch (kind) {
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return "browser";
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: return "page";
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return "unresponsive page";
-    default: return nullptr;  // helpers the runtime restarts by itself
-    }
-}
+// WebView2 carries the channel's texts: postMessage to the host, "message" events back.
+constexpr std::string_view webview2_transport = R"JS((receive) => {
+  const view = window.chrome.webview;
+  view.addEventListener("message", (event) => receive(event.data));
+  return (text) => view.postMessage(text);
+})JS";
 
 }  // namespace
 
-PageView::PageView(HWND parent, PageViewSetup setup) : parent_(parent), setup_(std::move(setup)) {}
+PageView::PageView(HWND parent, const PageViewSetup& setup)
+    : parent_(parent),
+      setup_(setup),
+      scripts_(document_scripts(setup.key, webview2_transport)),
+      watch_(parent, [this] {
+          if (web_view_) web_view_->Reload();
+      }, [this] { make_again(); }) {}
 
 void PageView::start(std::function<void(Result<>)> done) {
     done_ = std::move(done);
@@ -65,7 +73,9 @@ void PageView::create_environment() {
             on_environment(hr, environment);
             return S_OK;
         });
-    if (auto started = start_environment(setup_.data_folder, handler.get()); !started) {
+    // Without a known folder the engine keeps its own default place.
+    const auto folder = data_folder(setup_.identity->identifier).value_or(std::filesystem::path());
+    if (auto started = start_environment(folder.wstring(), handler.get()); !started) {
         finish(started);
     }
 }
@@ -114,13 +124,14 @@ Result<> PageView::configure() {
         !got) {
         return got;
     }
-    // A widget, not a browser: no developer tools, context menu, zoom or status bar, and no
-    // error page of the runtime's own after a crash (the page is loaded again instead).
+    // A widget, not a browser: no context menu or status bar, and no error page of the
+    // runtime's own after a crash (the page is loaded again instead); developer tools and zoom
+    // only where the window's definition asks for them.
     settings->put_IsScriptEnabled(TRUE);
     settings->put_IsWebMessageEnabled(TRUE);
-    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(setup_.window->developer_tools ? TRUE : FALSE);
     settings->put_AreDefaultContextMenusEnabled(FALSE);
-    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(setup_.window->zoom_hotkeys ? TRUE : FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsBuiltInErrorPageEnabled(FALSE);
     // Nor a browser's keys: Ctrl+P printing, Ctrl+F finding, F5 reloading and the like. Runtimes
@@ -162,7 +173,9 @@ Result<> PageView::configure() {
     web_view_->add_ProcessFailed(
         make_handler<ICoreWebView2ProcessFailedEventHandler>(
             [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                return on_process_failed(args);
+                COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                if (SUCCEEDED(args->get_ProcessFailedKind(&kind))) watch_.on_process_failed(kind);
+                return S_OK;
             }).get(),
         &token);
     return {};
@@ -171,8 +184,8 @@ Result<> PageView::configure() {
 // One after another, each once the runtime has taken the previous one; then the first
 // navigation, which they all apply to.
 void PageView::add_scripts(std::size_t next) {
-    if (next == setup_.document_scripts.size()) {
-        backoff_.loaded(ReloadBackoff::Clock::now());
+    if (next == scripts_.size()) {
+        watch_.loaded();
         if (auto navigated = check(web_view_->Navigate((origin() + L"/").c_str()), "loading the page");
             !navigated) {
             return finish(navigated);
@@ -188,7 +201,7 @@ void PageView::add_scripts(std::size_t next) {
             }
             return S_OK;
         });
-    const std::wstring script = for_own_documents(setup_.document_scripts[next]);
+    const std::wstring script = for_own_documents(scripts_[next]);
     if (auto called = check(web_view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get()),
                             "adding the page's scripts");
         !called) {
@@ -250,9 +263,7 @@ void PageView::close(std::chrono::milliseconds within) {
             continue;
         }
         if (woke != WAIT_OBJECT_0) {
-            std::fputs("tzolvan-clock: the web view's browser process did not end in time; "
-                       "ending without it\n",
-                       stderr);
+            log_line("the web view's browser process did not end in time; ending without it");
         }
         break;
     }
@@ -292,7 +303,7 @@ HRESULT PageView::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
     // The bridge posts text; anything else (an object, a number) is no request: dropped
     // without an answer, with one line like every other drop.
     if (FAILED(args->TryGetWebMessageAsString(message.put()))) {
-        std::fputs("tzolvan-clock: dropped a page request that is not text\n", stderr);
+        log_line("dropped a page request that is not text");
         return S_OK;
     }
     const auto reply = setup_.answer(narrowed(message.str()), narrowed(source.str()));
@@ -300,50 +311,14 @@ HRESULT PageView::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
     return S_OK;
 }
 
-HRESULT PageView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
-    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-    if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-    const char* which = failed_process(kind);
-    if (!which) return S_OK;
-    browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
-
-    const auto pause = backoff_.after_death(ReloadBackoff::Clock::now());
-    if (!pause) {
-        std::fprintf(stderr,
-                     "tzolvan-clock: the web view's %s process failed again, %d times in a row; "
-                     "not loading the page again until the program is started anew\n",
-                     which, backoff_.deaths_in_a_row());
-        return S_OK;
-    }
-    std::fprintf(stderr, "tzolvan-clock: the web view's %s process failed; loading the page again in %lld ms\n",
-                 which, static_cast<long long>(pause->count()));
-    if (!recovery_pending_) {
-        recovery_pending_ = true;
-        SetTimer(parent_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), retry_timer);
-    }
-    return S_OK;
-}
-
-void CALLBACK PageView::retry_timer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    reinterpret_cast<PageView*>(id)->recover();
-}
-
-void PageView::recover() {
-    recovery_pending_ = false;
-    backoff_.loaded(ReloadBackoff::Clock::now());
-    if (!browser_lost_) {
-        if (web_view_) web_view_->Reload();
-        return;
-    }
-    // The browser process took the whole web view with it: make it again.
-    browser_lost_ = false;
+// The browser process took the whole web view with it: make it again.
+void PageView::make_again() {
     if (controller_) controller_->Close();
     web_view_ = nullptr;
     controller_ = nullptr;
     environment_ = nullptr;
     done_ = [](Result<> made) {
-        if (!made) std::fprintf(stderr, "tzolvan-clock: cannot make the web view again: %s\n", made.error().c_str());
+        if (!made) log_line("cannot make the web view again: %s", made.error().c_str());
     };
     create_environment();
 }

@@ -6,35 +6,22 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/reload_backoff.hpp"
+#include "core/backend.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
+#include "win32/page_watch.hpp"
 #include "win32/webview2.hpp"
-
-namespace tz {
-struct AssetBundle;
-}
 
 namespace tz::win32 {
 
-struct PageViewSetup {
-    const AssetBundle* assets = nullptr;
-    std::wstring data_folder;                // empty: the engine's default
-    std::vector<std::string> document_scripts;  // run at the start of each of our documents
-    // The answer (a JSON text) to a text a document posted, or nothing for one that gets no
-    // answer. `document_url`: the address of the document that posted it.
-    std::function<std::optional<std::string>(std::string_view message, std::string_view document_url)>
-        answer;
-};
-
 class PageView {
 public:
-    PageView(HWND parent, PageViewSetup setup);
+    // The setup must outlive the view: its callback answers the page's requests.
+    PageView(HWND parent, const PageViewSetup& setup);
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 
@@ -66,12 +53,11 @@ private:
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT keep_on_origin(ICoreWebView2NavigationStartingEventArgs* args);
     HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args);
-    HRESULT on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
-    static void CALLBACK retry_timer(HWND, UINT, UINT_PTR id, DWORD);
-    void recover();
+    void make_again();
 
     HWND parent_;
-    PageViewSetup setup_;
+    const PageViewSetup& setup_;
+    std::vector<std::string> scripts_;
     std::function<void(Result<>)> done_;
     ComPtr<ICoreWebView2Environment> environment_;
     ComPtr<ICoreWebView2Controller> controller_;
@@ -79,9 +65,7 @@ private:
     bool shown_ = false;
     HANDLE browser_process_ = nullptr;  // while closing: the browser process to wait for
     std::chrono::steady_clock::time_point close_deadline_;
-    bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
-    bool recovery_pending_ = false;
-    ReloadBackoff backoff_;
+    PageWatch watch_;
 };
 
 }  // namespace tz::win32

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "win32/handles.hpp"
 #include "win32/system_message.hpp"
 #include "win32/wide_text.hpp"
 
@@ -141,15 +142,15 @@ Result<> RunKeyAutostart::enable() {
         return fail("cannot write the login entry " + entry_name() + ": the executable path " +
                     narrowed(executable_.wstring()) + " is not absolute");
     }
-    HKEY key = nullptr;
+    HKEY opened = nullptr;
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, run_key_path.data(), 0, nullptr, 0,
-                                     KEY_SET_VALUE, nullptr, &key, nullptr);
+                                     KEY_SET_VALUE, nullptr, &opened, nullptr);
     if (status == ERROR_SUCCESS) {
+        const RegistryKey key(opened);
         const auto line = command_line();
-        status = RegSetValueExW(key, run_value_name.data(), 0, REG_SZ,
+        status = RegSetValueExW(key.get(), run_value_name.data(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(line.c_str()),
                                 static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
     }
     if (status != ERROR_SUCCESS) {
         return fail("cannot write the login entry " + entry_name() + ": " + system_message(status));

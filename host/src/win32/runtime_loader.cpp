@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "win32/com.hpp"
+#include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -60,17 +61,17 @@ std::optional<std::array<unsigned, 4>> parse_version(const std::wstring& text) {
 }
 
 std::optional<std::wstring> registered_folder(HKEY hive) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(hive, runtime_client_state_key, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(hive, runtime_client_state_key, 0, KEY_READ | KEY_WOW64_32KEY, &opened) !=
         ERROR_SUCCESS) {
         return std::nullopt;
     }
+    const RegistryKey key(opened);
     std::wstring folder(MAX_PATH, L'\0');
     DWORD bytes = static_cast<DWORD>(folder.size() * sizeof(wchar_t));
     DWORD type = 0;
-    const LSTATUS status = RegQueryValueExW(key, L"EBWebView", nullptr, &type,
+    const LSTATUS status = RegQueryValueExW(key.get(), L"EBWebView", nullptr, &type,
                                             reinterpret_cast<BYTE*>(folder.data()), &bytes);
-    RegCloseKey(key);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
     folder.resize(wcsnlen(folder.c_str(), bytes / sizeof(wchar_t)));
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/log.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -20,8 +21,8 @@ SingleInstance::SingleInstance(std::string_view identifier) {
     const std::wstring name = L"Local\\" + widened(identifier);
     mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex_) {
-        std::fprintf(stderr, "tzolvan-clock: cannot claim %s for this session (error %lu)\n",
-                     std::string(identifier).c_str(), GetLastError());
+        log_line("cannot claim %s for this session (error %lu)",
+                 std::string(identifier).c_str(), GetLastError());
         return;
     }
     elsewhere_ = GetLastError() == ERROR_ALREADY_EXISTS;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "core/log.hpp"
+#include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -49,8 +51,8 @@ HICON make_icon(const RgbaIcon& image) {
     header.bV5AlphaMask = 0xff000000;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                      &bits, nullptr, 0);
+    const GdiObject<HBITMAP> colour(CreateDIBSection(
+        screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     ReleaseDC(nullptr, screen);
     if (!colour) return nullptr;
     auto* out = static_cast<std::uint8_t*>(bits);
@@ -61,15 +63,12 @@ HICON make_icon(const RgbaIcon& image) {
         out[i * 4 + 2] = image.rgba[i * 4 + 0];  // red
         out[i * 4 + 3] = image.rgba[i * 4 + 3];  // alpha
     }
-    HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
+    const GdiObject<HBITMAP> mask(CreateBitmap(image.width, image.height, 1, 1, nullptr));
     ICONINFO info{};
     info.fIcon = TRUE;
-    info.hbmColor = colour;
-    info.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&info);
-    DeleteObject(colour);
-    DeleteObject(mask);
-    return icon;
+    info.hbmColor = colour.get();
+    info.hbmMask = mask.get();
+    return CreateIconIndirect(&info);  // copies both bitmaps
 }
 
 Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
@@ -116,8 +115,8 @@ void Tray::show_icon() {
     } else if (!shown_ && !waiting_) {
         // Shell_NotifyIcon fails while Explorer is still starting, as it is when the Run key
         // starts us at login: wait for it, with the window already there.
-        std::fprintf(stderr, "tzolvan-clock: the notification area does not take the tray icon yet; "
-                             "trying again every %u s\n", retry_interval_ms / 1000);
+        log_line("the notification area does not take the tray icon yet; "
+                 "trying again every %u s", retry_interval_ms / 1000);
         waiting_ = SetTimer(window_, retry_timer, retry_interval_ms, nullptr) != 0;
     }
 }

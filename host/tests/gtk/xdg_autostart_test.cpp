@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tz {
+namespace tz::gtk {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +233,4 @@ TEST_F(XdgAutostartEntry, ReportsAFolderThatRefusesWriting) {
 }
 
 }  // namespace
-}  // namespace tz
+}  // namespace tz::gtk

@@ -29,7 +29,7 @@ TEST(SystemMessage, CarriesTheSystemsTextAndTheCode) {
 }
 
 TEST(DataFolder, IsTheIdentifierInsideTheLocalApplicationDataFolder) {
-    auto folder = web_view_data_folder("com.tzolvan.clock");
+    auto folder = data_folder("com.tzolvan.clock");
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(folder->filename(), "com.tzolvan.clock");
     EXPECT_TRUE(folder->is_absolute()) << folder->string();

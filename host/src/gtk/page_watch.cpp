@@ -1,6 +1,6 @@
-#include "gtk/web_process_watch.hpp"
+#include "gtk/page_watch.hpp"
 
-#include <cstdio>
+#include <string>
 
 #include <webkit2/webkit2.h>
 
@@ -18,59 +18,52 @@ const char* describe(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-WebProcessWatch::WebProcessWatch(WebKitWebView* view, ReloadBackoff::Limits limits)
+PageWatch::PageWatch(WebKitWebView* view, ReloadBackoff::Limits limits)
     : view_(view), backoff_(limits) {
     backoff_.loaded(ReloadBackoff::Clock::now());
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
-WebProcessWatch::~WebProcessWatch() {
+PageWatch::~PageWatch() {
     if (pending_) g_source_remove(pending_);
     g_signal_handlers_disconnect_by_data(view_, this);
 }
 
-void WebProcessWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
-    auto* watch = static_cast<WebProcessWatch*>(self);
+void PageWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
+    auto* watch = static_cast<PageWatch*>(self);
     // The view keeps showing the dead page's last frame, a clock stopped on a wrong time:
     // show nothing until a live page has loaded.
     watch->dead_ = true;
     gtk_widget_hide(GTK_WIDGET(watch->view_));
-    const auto pause = watch->backoff_.after_death(ReloadBackoff::Clock::now());
-    const char* what = describe(static_cast<WebKitWebProcessTerminationReason>(reason));
-    if (!pause) {
-        std::fprintf(stderr,
-                     "tzolvan-clock: the page's web process %s again, %d times in a row; "
-                     "not loading it again until the program is started anew\n",
-                     what, watch->backoff_.deaths_in_a_row());
-        return;
-    }
-    std::fprintf(stderr, "tzolvan-clock: the page's web process %s; loading the page again in %lld ms\n",
-                 what, static_cast<long long>(pause->count()));
+    const std::string what = std::string("the page's web process ") +
+                             describe(static_cast<WebKitWebProcessTerminationReason>(reason));
+    const auto pause = watch->backoff_.report_death(what, ReloadBackoff::Clock::now());
+    if (!pause) return;
     if (watch->pending_) g_source_remove(watch->pending_);
     watch->pending_ = g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, watch);
 }
 
-gboolean WebProcessWatch::on_pause_over(gpointer self) {
-    auto* watch = static_cast<WebProcessWatch*>(self);
+gboolean PageWatch::on_pause_over(gpointer self) {
+    auto* watch = static_cast<PageWatch*>(self);
     watch->pending_ = 0;
     watch->reload();
     return G_SOURCE_REMOVE;
 }
 
-void WebProcessWatch::reload() {
+void PageWatch::reload() {
     backoff_.loaded(ReloadBackoff::Clock::now());
     webkit_web_view_reload(view_);
 }
 
-void WebProcessWatch::on_load_changed(WebKitWebView*, int event, gpointer self) {
-    auto* watch = static_cast<WebProcessWatch*>(self);
+void PageWatch::on_load_changed(WebKitWebView*, int event, gpointer self) {
+    auto* watch = static_cast<PageWatch*>(self);
     if (event != WEBKIT_LOAD_FINISHED || !watch->dead_) return;
     watch->dead_ = false;
     gtk_widget_show(GTK_WIDGET(watch->view_));
 }
 
-void WebProcessWatch::revive() {
+void PageWatch::revive() {
     if (!dead_ || pending_) return;
     backoff_.reset();
     reload();

@@ -10,12 +10,12 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace tz::gtk {
 
-class WebProcessWatch {
+class PageWatch {
 public:
-    explicit WebProcessWatch(WebKitWebView* view, ReloadBackoff::Limits limits = {});
-    ~WebProcessWatch();
-    WebProcessWatch(const WebProcessWatch&) = delete;
-    WebProcessWatch& operator=(const WebProcessWatch&) = delete;
+    explicit PageWatch(WebKitWebView* view, ReloadBackoff::Limits limits = {});
+    ~PageWatch();
+    PageWatch(const PageWatch&) = delete;
+    PageWatch& operator=(const PageWatch&) = delete;
 
     // The user asked for the window again: a page the watch gave up on gets another run.
     void revive();

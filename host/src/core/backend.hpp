@@ -1,0 +1,71 @@
+#pragma once
+// What a platform supplies to the one start-up flow (lib/host.hpp): small primitives that the
+// flow asks for in its own order. A backend holds what it makes until the process ends.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/autostart.hpp"
+#include "core/identity.hpp"
+#include "core/request_key.hpp"
+#include "core/requests.hpp"
+#include "core/result.hpp"
+#include "core/shell.hpp"
+#include "core/time_zones.hpp"
+
+namespace tz {
+
+struct AssetBundle;
+
+// The page's web view, as the flow asks a backend to make it inside the window.
+struct PageViewSetup {
+    const AppIdentity* identity = nullptr;     // names the web view's data folder
+    const WindowDefinition* window = nullptr;  // the window it fills, and its options
+    const AssetBundle* assets = nullptr;       // served under the page's origin
+    RequestKey key;                            // carried by the bridge (core/page_scripts.hpp)
+    // The answer text to a text a document posted, or nothing for one that gets no answer.
+    // `document_url`: the address of the document that posted it.
+    std::function<std::optional<std::string>(std::string_view message, std::string_view document_url)>
+        answer;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the toolkit (the display, the thread's COM apartment, ...) for this program.
+    virtual Result<> open(const AppIdentity& identity) = 0;
+    // Another start of the program runs in this session: it is asked to show its window, and
+    // this one ends.
+    virtual bool runs_elsewhere() = 0;
+    virtual Result<> show_running_instance() = 0;
+
+    // The facilities and services the page's requests reach.
+    virtual RandomSource random_source() = 0;
+    virtual Result<std::unique_ptr<Autostart>> make_autostart(const std::vector<std::string>& args) = 0;
+    virtual std::unique_ptr<UrlLauncher> make_url_launcher() = 0;
+    virtual std::unique_ptr<TimeZoneDatabase> make_time_zones() = 0;
+    virtual std::string shell_version() = 0;
+
+    // The window, not yet shown; it stays at its address until the process ends.
+    virtual Result<Window*> create_window(const WindowDefinition& definition,
+                                          WindowEventHandler on_event) = 0;
+    // Shows the window as its definition says.
+    virtual void present_window() = 0;
+    // The page's web view in the window, loading the page.
+    virtual Result<> create_page_view(const PageViewSetup& setup) = 0;
+    virtual Result<> create_tray(const TrayDefinition& tray) = 0;
+
+    // Runs the event loop; returns when it ends.
+    virtual void run_loop() = 0;
+    // Ends the process in order, at once.
+    [[noreturn]] virtual void exit(int status) = 0;
+    // Starting failed for `reason`, which standard error has shown already: tell the user where
+    // nobody reads it.
+    virtual void report_start_failure(std::string_view reason) = 0;
+};
+
+}  // namespace tz

@@ -1,0 +1,84 @@
+#include "core/window_queries.hpp"
+
+#include <cmath>
+
+namespace tz {
+
+using nlohmann::json;
+
+void to_json(json& out, const Point& point) { out = {{"x", point.x}, {"y", point.y}}; }
+void to_json(json& out, const Size& size) { out = {{"width", size.width}, {"height", size.height}}; }
+void to_json(json& out, Theme theme) { out = theme == Theme::dark ? "dark" : "light"; }
+
+namespace {
+
+// A whole scale is answered as a whole number (1, 2), a fractional one as it is (1.25).
+json scale(double factor) {
+    if (std::trunc(factor) == factor && std::abs(factor) < 1e9) return static_cast<int>(factor);
+    return factor;
+}
+
+json described(const Monitor& monitor) {
+    return {{"name", monitor.name ? json(*monitor.name) : json(nullptr)},
+            {"scaleFactor", scale(monitor.scale_factor)},
+            {"position", monitor.position},
+            {"size", monitor.size},
+            {"workArea", {{"position", monitor.work_position}, {"size", monitor.work_size}}}};
+}
+
+json described(const std::optional<Monitor>& monitor) {
+    return monitor ? described(*monitor) : json(nullptr);
+}
+
+json described(const std::vector<Monitor>& monitors) {
+    json list = json::array();
+    for (const auto& monitor : monitors) list.push_back(described(monitor));
+    return list;
+}
+
+template <class T>
+json described(const T& value) {
+    return value;
+}
+
+json described(double factor) { return scale(factor); }
+
+template <auto getter>
+Result<json> query(Window& window) {
+    auto value = (window.*getter)();
+    if (!value) return fail(value.error());
+    return described(*value);
+}
+
+}  // namespace
+
+const std::map<std::string_view, WindowQuery>& window_queries() {
+    static const std::map<std::string_view, WindowQuery> table{
+        {"window.scale_factor", query<&Window::scale_factor>},
+        {"window.inner_position", query<&Window::inner_position>},
+        {"window.outer_position", query<&Window::outer_position>},
+        {"window.inner_size", query<&Window::inner_size>},
+        {"window.outer_size", query<&Window::outer_size>},
+        {"window.is_fullscreen", query<&Window::is_fullscreen>},
+        {"window.is_minimized", query<&Window::is_minimized>},
+        {"window.is_maximized", query<&Window::is_maximized>},
+        {"window.is_focused", query<&Window::is_focused>},
+        {"window.is_decorated", query<&Window::is_decorated>},
+        {"window.is_resizable", query<&Window::is_resizable>},
+        {"window.is_maximizable", query<&Window::is_maximizable>},
+        {"window.is_minimizable", query<&Window::is_minimizable>},
+        {"window.is_closable", query<&Window::is_closable>},
+        {"window.is_visible", query<&Window::is_visible>},
+        {"window.is_enabled", query<&Window::is_enabled>},
+        {"window.is_always_on_top", query<&Window::is_always_on_top>},
+        {"window.title", query<&Window::title>},
+        {"window.theme", query<&Window::theme>},
+        {"window.cursor_position", query<&Window::cursor_position>},
+        {"window.current_monitor", query<&Window::current_monitor>},
+        {"window.primary_monitor", query<&Window::primary_monitor>},
+        {"window.available_monitors", query<&Window::available_monitors>},
+    };
+    return table;
+}
+
+}  // namespace tz

@@ -1,0 +1,82 @@
+#include "lib/host.hpp"
+
+#include <variant>
+
+#include "core/default_icon.hpp"
+
+namespace tz {
+
+Window* Host::find_window(std::string_view label) {
+    return window_ && window_->label() == label ? window_ : nullptr;
+}
+
+const RgbaIcon* Host::default_window_icon() const { return tz::default_window_icon(); }
+
+Result<> Host::register_facilities(const HostSetup& setup) {
+    for (const auto& facility : setup.facilities) {
+        if (auto* login = std::get_if<StartAtLoginFacility>(&facility)) {
+            auto autostart = backend_.make_autostart(login->args);
+            if (!autostart) return fail(autostart.error());
+            autostart_ = std::move(*autostart);
+        } else {
+            // The link opener's scope is checked on every request.
+            launcher_ = backend_.make_url_launcher();
+        }
+    }
+    if (!autostart_) return fail("no start-at-login facility was registered");
+    if (!launcher_) return fail("no link opener facility was registered");
+    return {};
+}
+
+Result<int> Host::run(const HostSetup& setup) {
+    const AppContext& context = setup.context;
+    if (auto opened = backend_.open(*context.identity); !opened) return fail(opened.error());
+    if (backend_.runs_elsewhere()) {
+        // The running program shows its window; this start has nothing more to do.
+        if (auto asked = backend_.show_running_instance(); !asked) return fail(asked.error());
+        return 0;
+    }
+    if (!default_window_icon()) return fail("the application carries no default window icon");
+
+    if (auto registered = register_facilities(setup); !registered) return fail(registered.error());
+    zones_ = backend_.make_time_zones();
+    shell_version_ = backend_.shell_version();
+    services_.emplace(HostServices{
+        .shell = *this,
+        .autostart = *autostart_,
+        .launcher = *launcher_,
+        .zones = *zones_,
+        .permissions = *context.permissions,
+        .identity = *context.identity,
+        .shell_version = shell_version_,
+    });
+    auto key = read_request_key(backend_.random_source());
+    if (!key) return fail(key.error());
+
+    // Window, then page, then tray: each exists before the next starts.
+    auto window = backend_.create_window(*context.window, setup.window_event_handler);
+    if (!window) return fail(window.error());
+    window_ = *window;
+    backend_.present_window();
+    auto page = backend_.create_page_view(PageViewSetup{
+        .identity = context.identity,
+        .window = context.window,
+        .assets = context.assets,
+        .key = *key,
+        .answer = [this, key = *key](std::string_view message, std::string_view document_url) {
+            return answer_page_request(
+                message, key, {.window_label = window_->label(), .document_url = document_url},
+                *services_);
+        },
+    });
+    if (!page) return fail(page.error());
+    if (setup.setup_hook) {
+        if (auto ready = setup.setup_hook(*this); !ready) return fail(ready.error());
+    }
+
+    backend_.run_loop();
+    // Only a window destroyed for good ends the loop.
+    exit(0);
+}
+
+}  // namespace tz

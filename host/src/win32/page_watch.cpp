@@ -1,0 +1,51 @@
+#include "win32/page_watch.hpp"
+
+#include <string>
+
+namespace tz::win32 {
+namespace {
+
+const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: return "browser";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: return "page";
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE: return "unresponsive page";
+    default: return nullptr;  // helpers the runtime restarts by itself
+    }
+}
+
+}  // namespace
+
+PageWatch::PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake)
+    : window_(window), reload_(std::move(reload)), remake_(std::move(remake)) {}
+
+PageWatch::~PageWatch() {
+    if (pending_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
+}
+
+void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    const char* which = failed_process(kind);
+    if (!which) return;
+    browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+    const auto pause = backoff_.report_death("the web view's " + std::string(which) + " process failed",
+                                             ReloadBackoff::Clock::now());
+    if (!pause || pending_) return;
+    pending_ = true;
+    SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
+}
+
+void CALLBACK PageWatch::on_pause_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    reinterpret_cast<PageWatch*>(id)->recover();
+}
+
+void PageWatch::recover() {
+    pending_ = false;
+    loaded();
+    if (!browser_lost_) return reload_();
+    // The browser process took the whole web view with it.
+    browser_lost_ = false;
+    remake_();
+}
+
+}  // namespace tz::win32

@@ -1,0 +1,41 @@
+#pragma once
+// Keeps the page alive: when one of the web view's processes fails, the clock would freeze or
+// vanish. The watch loads the page again (or, when the browser process took the whole web
+// view with it, makes the web view again) after the pause core/reload_backoff.hpp gives, and
+// gives up after a few quick failures in a row. Helpers the runtime restarts by itself are
+// left to it.
+#include <windows.h>
+
+#include <functional>
+
+#include "core/reload_backoff.hpp"
+#include "win32/webview2.hpp"
+
+namespace tz::win32 {
+
+class PageWatch {
+public:
+    // `reload` loads the page again in the same web view; `remake` makes the web view again.
+    // Their timers run on `window`'s thread.
+    PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake);
+    ~PageWatch();
+    PageWatch(const PageWatch&) = delete;
+    PageWatch& operator=(const PageWatch&) = delete;
+
+    // A load of the page was asked for.
+    void loaded() { backoff_.loaded(ReloadBackoff::Clock::now()); }
+    void on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
+private:
+    static void CALLBACK on_pause_over(HWND, UINT, UINT_PTR id, DWORD);
+    void recover();
+
+    HWND window_;
+    std::function<void()> reload_;
+    std::function<void()> remake_;
+    ReloadBackoff backoff_;
+    bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
+    bool pending_ = false;       // a timer waits out the pause
+};
+
+}  // namespace tz::win32
