@@ -1,83 +1,14 @@
 import { get } from "svelte/store";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createClockModel, systemTimezone, type ClockReading, type ZoneStorage } from "../src/lib/clock";
+import { createClockModel, systemTimezone, type ClockReading } from "../src/lib/clock";
 
-// The key under which earlier runs stored the local zone: it must not change.
-const LOCAL_TZ_KEY = "tzolvan-clock-local-tz";
-
-/** A storage that records its writes. */
-function fakeStorage(initial: Record<string, string> = {}) {
-  const items = new Map(Object.entries(initial));
-  const writes: [string, string][] = [];
-  const storage: ZoneStorage = {
-    getItem: (key) => items.get(key) ?? null,
-    setItem: (key, value) => {
-      writes.push([key, value]);
-      items.set(key, value);
-    },
-  };
-  return { storage, items, writes };
-}
-
-// A zone that differs from the machine's, so "stored" and "system" can be told apart.
-const otherZone = systemTimezone() === "Asia/Tokyo" ? "America/Chicago" : "Asia/Tokyo";
-
-describe("local zone: initial value and persistence", () => {
-  afterEach(() => vi.restoreAllMocks());
-
-  it.each([
-    ["nothing stored", {}],
-    ["an empty value", { [LOCAL_TZ_KEY]: "" }],
-    ["a zone the platform rejects", { [LOCAL_TZ_KEY]: "Mars/Olympus_Mons" }],
-  ])("with %s, starts from the system zone and writes it back at once", (_case, initial) => {
-    const { storage, writes } = fakeStorage(initial);
-    const model = createClockModel(storage);
-    expect(get(model.localTimezone)).toBe(systemTimezone());
-    expect(writes).toEqual([[LOCAL_TZ_KEY, systemTimezone()]]);
-  });
-
-  it("keeps a stored zone over the system's, and writes only real changes", () => {
-    const { storage, items, writes } = fakeStorage({ [LOCAL_TZ_KEY]: otherZone });
-    const model = createClockModel(storage);
-    expect(get(model.localTimezone)).toBe(otherZone);
-
-    writes.length = 0;
-    model.localTimezone.set(otherZone);
-    expect(writes).toEqual([]);
-
-    model.localTimezone.set("Europe/London");
-    expect(writes).toEqual([[LOCAL_TZ_KEY, "Europe/London"]]);
-    expect(items.get(LOCAL_TZ_KEY)).toBe("Europe/London");
-  });
-
-  it("stores the plain zone id, not JSON", () => {
-    const { storage, items } = fakeStorage();
-    createClockModel(storage).localTimezone.set("America/New_York");
-    expect(items.get(LOCAL_TZ_KEY)).toBe("America/New_York");
-  });
-
-  it("works without storage, and when storage refuses reads or writes", () => {
-    vi.spyOn(console, "error").mockImplementation(() => {});
-    expect(get(createClockModel(null).localTimezone)).toBe(systemTimezone());
-
-    const refusing: ZoneStorage = {
-      getItem: () => {
-        throw new Error("SecurityError");
-      },
-      setItem: () => {
-        throw new Error("QuotaExceededError");
-      },
-    };
-    const model = createClockModel(refusing);
-    expect(get(model.localTimezone)).toBe(systemTimezone());
-    model.localTimezone.set("Europe/Paris");
-    expect(get(model.localTimezone)).toBe("Europe/Paris");
-    expect(get(model.localTime).timezone).toBe("Europe/Paris");
-    expect(console.error).toHaveBeenCalled();
+describe("zones at the start", () => {
+  it("the local zone starts as the system's", () => {
+    expect(get(createClockModel().localTimezone)).toBe(systemTimezone());
   });
 
   it("the working zone starts at Europe/Berlin", () => {
-    expect(get(createClockModel(null).workTimezone)).toBe("Europe/Berlin");
+    expect(get(createClockModel().workTimezone)).toBe("Europe/Berlin");
   });
 });
 
@@ -91,7 +22,7 @@ describe("ticker", () => {
   afterEach(() => vi.useRealTimers());
 
   it("refreshes at once and then every second", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.currentTime.set(new Date(0));
     model.startTicker();
     expect(get(model.currentTime)).toEqual(t0);
@@ -105,7 +36,7 @@ describe("ticker", () => {
   });
 
   it("a second start keeps one timer and does not refresh", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.startTicker();
     vi.setSystemTime(t0.getTime() + 500);
     model.startTicker();
@@ -115,7 +46,7 @@ describe("ticker", () => {
   });
 
   it("stops, and a start after a stop refreshes at once", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.startTicker();
     model.stopTicker();
     model.stopTicker();
@@ -145,7 +76,7 @@ describe("ticker", () => {
 
   it("rests while the page is hidden and shows the present second at once when it is shown", () => {
     const page = fakePage();
-    const model = createClockModel(null, null, page);
+    const model = createClockModel(null, page);
     const seen: Date[] = [];
     const unsubscribe = model.currentTime.subscribe((t) => seen.push(t));
     model.startTicker();
@@ -176,7 +107,7 @@ describe("ticker", () => {
 
   it("started on a hidden page, it sets the time and waits to be shown", () => {
     const page = fakePage(true);
-    const model = createClockModel(null, null, page);
+    const model = createClockModel(null, page);
     model.startTicker();
     expect(get(model.currentTime)).toEqual(t0);
     expect(vi.getTimerCount()).toBe(0);
@@ -188,7 +119,7 @@ describe("ticker", () => {
   });
 
   it("each tick gives both rows a new reading from the same instant", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.localTimezone.set("UTC");
     const local: ClockReading[] = [];
     const work: ClockReading[] = [];
@@ -208,7 +139,7 @@ describe("ticker", () => {
 
 describe("readings", () => {
   it("a new working zone shows at once, without a tick", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.currentTime.set(new Date("2026-03-31T23:30:00Z"));
     const readings: ClockReading[] = [];
     const stop = model.workTime.subscribe((r) => readings.push(r));
@@ -225,7 +156,7 @@ describe("readings", () => {
   });
 
   it("near midnight the two rows can show different dates", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.currentTime.set(new Date("2026-03-31T23:30:00Z"));
     model.localTimezone.set("America/New_York");
     model.workTimezone.set("Asia/Tokyo");
@@ -239,7 +170,7 @@ describe("readings", () => {
   });
 
   it("with the same zone in both rows, the rows read the same", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.localTimezone.set("Europe/Berlin");
     expect(get(model.localTime)).toEqual(get(model.workTime));
   });
@@ -256,7 +187,7 @@ describe("ticker without seconds", () => {
   afterEach(() => vi.useRealTimers());
 
   it("ticks once a minute, on the system clock's minute, and every second again when seconds come back", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.timeStyle.set({ hour12: false, seconds: false });
     model.startTicker();
     expect(get(model.currentTime)).toEqual(t0);
@@ -280,7 +211,7 @@ describe("ticker without seconds", () => {
   });
 
   it("the rows read hours and minutes, on a 12-hour clock too, and both show the shifted instant", () => {
-    const model = createClockModel(null);
+    const model = createClockModel();
     model.localTimezone.set("UTC");
     model.workTimezone.set("Asia/Kathmandu");
     model.currentTime.set(new Date("2026-03-31T16:21:37Z"));

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, start, viewFor } from "../src/main";
 import ClockApp from "../src/views/ClockApp.svelte";
 import ErrorView from "../src/views/ErrorView.svelte";
-import { localTimezone, stopTicker, workTimezone } from "../src/lib/clock";
+import { stopTicker, workTimezone } from "../src/lib/clock";
 
 let wrapper: HTMLDivElement;
 let bootScript: HTMLScriptElement;
@@ -74,7 +74,7 @@ describe("the clock page", () => {
   function bootAt(iso: string) {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
     vi.setSystemTime(new Date(iso));
-    localTimezone.set("America/New_York");
+    localStorage.setItem("tzolvan-clock-local-tz", "America/New_York");
     // the settings panel loads the working zone from the stored record
     localStorage.setItem("tzolvan-clock-settings", JSON.stringify({ workTz: "Asia/Tokyo" }));
     start(wrapper, "/");

@@ -114,9 +114,10 @@ describe("SettingsPanel", () => {
     const [bgSlider, textSlider] = all<HTMLInputElement>(".slider");
     expect([bgSlider.min, bgSlider.max, textSlider.min, textSlider.max]).toEqual(["20", "100", "50", "100"]);
     // each slider is named by its title, which carries its value
-    const names = (slider: HTMLInputElement) => Array.from(slider.labels ?? [], (label) => label.textContent);
-    expect(names(bgSlider)).toEqual(["Background Opacity: 85%"]);
-    expect(names(textSlider)).toEqual(["Text Opacity: 100%"]);
+    expect([...(bgSlider.labels ?? [])].map((label) => label.textContent)).toEqual([
+      "Background Opacity: 85%",
+    ]);
+    expect([...(textSlider.labels ?? [])].map((label) => label.textContent)).toEqual(["Text Opacity: 100%"]);
 
     for (const step of ["70", "55", "40"]) fire(bgSlider, "input", step);
     expect(titles()[3]).toBe("Background Opacity: 40%");

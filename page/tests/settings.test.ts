@@ -1,8 +1,11 @@
+// @vitest-environment happy-dom
+// Svelte's browser build, as in the page: the settings' state is reactive only there.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { get } from "svelte/store";
+import { flushSync } from "svelte";
+import { get, toStore } from "svelte/store";
 import { defaultWorkTz, localTimezone, systemTimezone, timeStyle, workTimezone } from "../src/lib/clock";
 import { displayOptions } from "../src/lib/displayOptions";
-import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings";
+import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings.svelte";
 
 // The key under which earlier runs stored the settings: it must not change.
 const settingsKey = "tzolvan-clock-settings";
@@ -66,7 +69,7 @@ function setup(stored?: string, host = fakeHost()) {
   const storage = fakeStorage(stored);
   const root = fakeRoot();
   const logic = createSettings({ storage, host, root });
-  const record = () => get(logic.settings);
+  const record = () => logic.settings;
   return { storage, host, root, logic, record };
 }
 
@@ -403,11 +406,12 @@ describe("changes", () => {
       fakeHost(() => answer.promise),
     );
     const seen: Array<[number, boolean]> = [];
-    const stop = logic.settings.subscribe((r) => seen.push([r.bgOpacity, r.autostart]));
+    const stop = toStore(() => logic.settings).subscribe((r) => seen.push([r.bgOpacity, r.autostart]));
 
     const loading = logic.loadSettings();
     answer.resolve(true);
     await loading;
+    flushSync();
     stop();
 
     expect(seen[0]).toEqual([85, false]);

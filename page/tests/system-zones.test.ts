@@ -146,7 +146,7 @@ describe("answers from the host", () => {
 
   it("hold a row back until they come, then show it without waiting for a tick", async () => {
     const host = fakeHost();
-    const model = createClockModel(null, createSystemZones(host.ask));
+    const model = createClockModel(createSystemZones(host.ask));
     model.currentTime.set(instant);
     model.localTimezone.set("Asia/Almaty");
     const shown: { time: string; pending?: true }[] = [];

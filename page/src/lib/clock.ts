@@ -17,12 +17,6 @@ export interface PageVisibility {
   addEventListener(type: "visibilitychange", listener: () => void): void;
 }
 
-/** The part of Web Storage the model needs; tests hand in a plain object. */
-export interface ZoneStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
 export interface ClockModel {
   currentTime: Writable<Date>;
   /** Milliseconds the rows show ahead of now (behind when negative); 0 unless scrubbed. */
@@ -39,7 +33,6 @@ export interface ClockModel {
 }
 
 export const defaultWorkTz = "Europe/Berlin";
-export const LOCAL_TZ_KEY = "tzolvan-clock-local-tz";
 const TICK_MS = 1000;
 const MINUTE_MS = 60 * 1000;
 
@@ -272,42 +265,19 @@ export function readingOf(
   return reading;
 }
 
-function storedLocalZone(storage: ZoneStorage | null): string | null {
-  if (!storage) return null;
-  try {
-    const zone = storage.getItem(LOCAL_TZ_KEY);
-    return zone && isValidTimezone(zone) ? zone : null;
-  } catch (error) {
-    console.error("Failed to read local timezone", error);
-    return null;
-  }
-}
-
 /**
- * The page's time model. The local zone comes from `storage` (an empty or rejected
- * value counts as absent) and is written back at once and on every change. `zones`, the
- * system's zone database, corrects the engine's where they disagree. While `visibility`
- * says the page is hidden (in the tray, minimized), the ticker rests: nothing is drawn then.
+ * The page's time model. The local zone starts as the system's; the settings put the stored
+ * one in its place. `zones`, the system's zone database, corrects the engine's where they
+ * disagree. While `visibility` says the page is hidden (in the tray, minimized), the ticker
+ * rests: nothing is drawn then.
  */
 export function createClockModel(
-  storage: ZoneStorage | null,
   zones: SystemZones | null = null,
   visibility: PageVisibility | null = null,
 ): ClockModel {
   const currentTime = writable(new Date());
-  const localTimezone = writable(storedLocalZone(storage) ?? systemTimezone());
+  const localTimezone = writable(systemTimezone());
   const workTimezone = writable(defaultWorkTz);
-
-  if (storage) {
-    localTimezone.subscribe((zone) => {
-      // A refused write must not stop the zone from changing for this run.
-      try {
-        storage.setItem(LOCAL_TZ_KEY, zone);
-      } catch (error) {
-        console.error("Failed to save local timezone", error);
-      }
-    });
-  }
 
   const timeShift = writable(0);
   const shownTime = derived([currentTime, timeShift], ([now, shift]) =>
@@ -400,16 +370,7 @@ export function createClockModel(
   };
 }
 
-function pageStorage(): ZoneStorage | null {
-  // Reading window.localStorage itself throws where storage is refused.
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
-const model = createClockModel(pageStorage(), systemZones, globalThis.document ?? null);
+const model = createClockModel(systemZones, globalThis.document ?? null);
 
 export const {
   currentTime,

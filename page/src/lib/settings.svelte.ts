@@ -1,20 +1,18 @@
-// The user's settings: one record, kept in local storage as JSON, put into effect as custom
-// properties on the document root and as the window's always-on-top state.
-// Storage, host and root element are handed in, so the logic runs without a DOM or a host.
-import { writable, type Readable } from "svelte/store";
-import {
-  defaultWorkTz,
-  isValidTimezone,
-  localTimezone,
-  systemTimezone,
-  timeStyle,
-  workTimezone,
-  type TimeStyle,
-} from "./clock";
+// The page's stored state: the user's settings, one record kept in local storage as JSON and
+// put into effect as custom properties on the document root and as the window's always-on-top
+// state; and the local zone, kept under a key of its own. This module is the only one that
+// touches storage, and only when it is asked to load or save: importing it writes nothing.
+// Storage, host, root element and clock are handed in, so the logic runs without a DOM or a host.
+import type { Writable } from "svelte/store";
+import * as pageClock from "./clock";
+import { defaultWorkTz, isValidTimezone, systemTimezone, type TimeStyle } from "./clock";
 import { displayOptions, type DisplayOptions } from "./displayOptions";
 import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
 
+// Earlier runs stored under these keys: they must not change.
 export const settingsKey = "tzolvan-clock-settings";
+/** The local zone's id, plain text rather than JSON. */
+export const localZoneKey = "tzolvan-clock-local-tz";
 
 export interface ClockSettings {
   localTz: string;
@@ -61,15 +59,29 @@ export interface StyleRoot {
   style: { setProperty(name: string, value: string): void };
 }
 
+/** The clock's stores that the settings drive. */
+export interface SettingsClock {
+  localTimezone: Writable<string>;
+  workTimezone: Writable<string>;
+  timeStyle: Writable<TimeStyle>;
+}
+
 export interface SettingsDependencies {
   storage: SettingsStorage;
   host: SettingsHost;
   root: StyleRoot;
+  /** The page's clock unless another is handed in. */
+  clock?: SettingsClock;
 }
 
 export interface Settings {
-  /** The live record; a fresh copy is published after every change. */
-  settings: Readable<ClockSettings>;
+  /** The live record, reactive state; a fresh copy is published after every change. */
+  readonly settings: ClockSettings;
+  /**
+   * Puts the stored local zone on the clock (an empty or rejected value counts as absent) and
+   * writes the zone back at once and on every change. Returns the stop of the write-back.
+   */
+  loadLocalZone(): () => void;
   loadSettings(): Promise<void>;
   applySettings(): void;
   saveSettings(): void;
@@ -189,13 +201,27 @@ function inputOf(event: Event): HTMLInputElement {
   return event.currentTarget as HTMLInputElement;
 }
 
-export function createSettings({ storage, host, root }: SettingsDependencies): Settings {
+function storedLocalZone(storage: SettingsStorage): string | null {
+  try {
+    const zone = storage.getItem(localZoneKey);
+    return zone && isValidTimezone(zone) ? zone : null;
+  } catch (error) {
+    console.error("Failed to read local timezone", error);
+    return null;
+  }
+}
+
+export function createSettings({ storage, host, root, clock = pageClock }: SettingsDependencies): Settings {
+  const { localTimezone, workTimezone, timeStyle } = clock;
   const defaultSettings = createDefaultSettings();
   let record: ClockSettings = { ...defaultSettings };
   let windowHandle: WindowHandle | null = null;
-  const published = writable<ClockSettings>({ ...record });
+  // Raw: readers get each published copy whole and never write into it.
+  let published = $state.raw<ClockSettings>({ ...record });
 
-  const publish = () => published.set({ ...record });
+  const publish = () => {
+    published = { ...record };
+  };
   const shownStyle = {};
   const shownOptions = {};
 
@@ -255,12 +281,27 @@ export function createSettings({ storage, host, root }: SettingsDependencies): S
     applySettings();
   }
 
+  function loadLocalZone() {
+    localTimezone.set(storedLocalZone(storage) ?? systemTimezone());
+    return localTimezone.subscribe((zone) => {
+      // A refused write must not stop the zone from changing for this run.
+      try {
+        storage.setItem(localZoneKey, zone);
+      } catch (error) {
+        console.error("Failed to save local timezone", error);
+      }
+    });
+  }
+
   function setField<K extends keyof ClockSettings>(field: K, value: ClockSettings[K]) {
     record[field] = value;
   }
 
   return {
-    settings: { subscribe: published.subscribe },
+    get settings() {
+      return published;
+    },
+    loadLocalZone,
     loadSettings,
     applySettings,
     saveSettings,
