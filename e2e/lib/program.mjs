@@ -9,6 +9,19 @@ import { Session, freePort, waitForDriver } from './webdriver.mjs';
 import { waitForWindow, windowInfo } from './x11.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
+
+// An element's box in the page's layout, for a page driven through `execute`.
+export async function elementBox(page, selector) {
+  const box = await page.execute(`
+    const e = document.querySelector(arguments[0]);
+    if (!e) return null;
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  `, [selector]);
+  if (!box) throw new Error(`no element ${selector}`);
+  return box;
+}
+
 export const outDir = path.resolve(process.env.TZ_OUT_DIR ?? path.join(here, '..', '..', 'out'));
 export const programPath = path.join(outDir, 'tzolvan-clock');
 export const automationPath = path.join(outDir, 'tzolvan-clock-automation');
@@ -64,13 +77,7 @@ export class Program {
   // The screen point at the given fraction of an element's box, from the page's layout and
   // the window's position (the web view fills the frameless window, at scale 1).
   async screenPoint(selector, fx = 0.5, fy = 0.5) {
-    const rect = await this.execute(`
-      const e = document.querySelector(arguments[0]);
-      if (!e) return null;
-      const r = e.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    `, [selector]);
-    if (!rect) throw new Error(`no element ${selector}`);
+    const rect = await elementBox(this, selector);
     const win = await this.windowInfo();
     return {
       x: Math.round(win.x + rect.left + rect.width * fx),

@@ -24,6 +24,7 @@ import net from 'node:net';
 import path from 'node:path';
 
 import { sleep, waitUntil } from '../../lib/processes.mjs';
+import { elementBox } from '../../lib/program.mjs';
 
 export const pageOrigin = 'http://tzolvan.localhost';
 const binding = '__tzStandinPost';
@@ -452,13 +453,7 @@ export class EnginePage {
 
   // The point at the given fraction of an element's box, in the page.
   async screenPoint(selector, fx = 0.5, fy = 0.5) {
-    const rect = await this.execute(`
-      const e = document.querySelector(arguments[0]);
-      if (!e) return null;
-      const r = e.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
-    `, [selector]);
-    if (!rect) throw new Error(`no element ${selector}`);
+    const rect = await elementBox(this, selector);
     return { x: Math.round(rect.left + rect.width * fx), y: Math.round(rect.top + rect.height * fy) };
   }
 
