@@ -26,8 +26,7 @@ FullDiskWatch::FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserv
 
 FullDiskWatch::~FullDiskWatch() {
     g_source_remove(timer_);
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
 }
 
 gboolean FullDiskWatch::on_poll(gpointer self) {
@@ -47,26 +46,20 @@ void FullDiskWatch::poll() {
     comparing_ = true;
     const auto script = storage_items_script();
     webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                        host_world, nullptr, cancellable_, on_page_items, this);
+                                        host_world, nullptr, cancellable_.get(), on_page_items, this);
 }
 
 void FullDiskWatch::on_page_items(GObject* view, GAsyncResult* result, gpointer self) {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {  // the watch is gone
-        g_error_free(error);
-        return;
-    }
+    GErrorPtr error;
+    const GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the watch is gone
     auto* watch = static_cast<FullDiskWatch*>(self);
     watch->comparing_ = false;
     std::optional<StorageItems> page;
-    if (value && jsc_value_is_string(value)) {
-        gchar* text = jsc_value_to_string(value);
-        page = parse_storage_items(text);
-        g_free(text);
+    if (value && jsc_value_is_string(value.get())) {
+        page = parse_storage_items(GCharPtr(jsc_value_to_string(value.get())).get());
     }
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
     // No page (its process died, it is loading): the next look compares.
     if (page) watch->compare(*page);
 }
@@ -84,7 +77,7 @@ void FullDiskWatch::compare(const StorageItems& page) {
     if (reserve_.disk_full()) return;
     const std::string script = store_again_script(not_taken);
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
-                                        host_world, nullptr, cancellable_, nullptr, nullptr);
+                                        host_world, nullptr, cancellable_.get(), nullptr, nullptr);
 }
 
 }  // namespace tz::gtk

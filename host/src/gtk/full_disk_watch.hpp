@@ -9,6 +9,7 @@
 
 #include "core/unsaved_items.hpp"
 #include "gtk/disk_reserve.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/unkept_change_note.hpp"
 
@@ -35,7 +36,7 @@ private:
     DiskReserve reserve_;
     UnkeptChangeNote note_;
     UnsavedItems unsaved_;
-    GCancellable* cancellable_;
+    GObjectPtr<GCancellable> cancellable_;
     guint timer_ = 0;
     bool was_full_ = false;
     bool comparing_ = false;

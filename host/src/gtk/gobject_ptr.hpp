@@ -1,25 +1,18 @@
 #pragma once
-// References to GLib objects that give themselves back.
+// GLib's references and allocations, given back when their holder goes.
 #include <glib-object.h>
 
-#include <memory>
+#include "core/unique_handle.hpp"
 
 namespace tz::gtk {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GVariantUnref {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-struct GBytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-
 // Owns one reference to a GObject (a full one: sink floating references first).
 template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
-using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GObjectPtr = UniqueHandle<T*, g_object_unref>;
+using GVariantPtr = UniqueHandle<GVariant*, g_variant_unref>;
+using GBytesPtr = UniqueHandle<GBytes*, g_bytes_unref>;
+using GErrorPtr = UniqueHandle<GError*, g_error_free>;
+using GCharPtr = UniqueHandle<gchar*, g_free>;
+using KeyFilePtr = UniqueHandle<GKeyFile*, g_key_file_free>;
 
 }  // namespace tz::gtk

@@ -17,6 +17,7 @@
 #include "gtk/disk_reserve.hpp"
 #include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/module_path.hpp"
 #include "gtk/page_view.hpp"
@@ -35,14 +36,13 @@ namespace {
 bool automation_requested() {
 #ifdef TZ_AUTOMATION
     // Test build only: WebKitWebDriver starts it with --automation.
-    gchar* cmdline = nullptr;
+    GCharPtr cmdline;
     gsize length = 0;
     bool found = false;
-    if (g_file_get_contents("/proc/self/cmdline", &cmdline, &length, nullptr)) {
-        for (gsize at = 0; at < length; at += std::strlen(cmdline + at) + 1) {
-            found = found || std::string_view(cmdline + at) == "--automation";
+    if (g_file_get_contents("/proc/self/cmdline", cmdline.out(), &length, nullptr)) {
+        for (gsize at = 0; at < length; at += std::strlen(cmdline.get() + at) + 1) {
+            found = found || std::string_view(cmdline.get() + at) == "--automation";
         }
-        g_free(cmdline);
     }
     return found;
 #else

@@ -348,10 +348,9 @@ Result<std::string> MainWindow::title() {
 Result<Theme> MainWindow::theme() {
     gboolean dark = FALSE;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
-    gchar* name = nullptr;
-    g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
-    if (name && g_str_has_suffix(name, "-dark")) dark = TRUE;
-    g_free(name);
+    GCharPtr name;
+    g_object_get(gtk_settings_get_default(), "gtk-theme-name", name.out(), nullptr);
+    if (name && g_str_has_suffix(name.get(), "-dark")) dark = TRUE;
     return dark ? Theme::dark : Theme::light;
 }
 

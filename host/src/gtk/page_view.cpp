@@ -90,10 +90,9 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto* channel = static_cast<Channel*>(user_data);
     std::optional<std::string> answer;
     if (jsc_value_is_string(message)) {
-        gchar* text = jsc_value_to_string(message);
+        const GCharPtr text(jsc_value_to_string(message));
         const char* document = webkit_web_view_get_uri(channel->view);
-        answer = channel->setup->answer(text, document ? document : "");
-        g_free(text);
+        answer = channel->setup->answer(text.get(), document ? document : "");
     } else {
         log_line("dropped a page request that is not JSON text");
     }

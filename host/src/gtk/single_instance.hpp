@@ -8,6 +8,8 @@
 
 #include <gtk/gtk.h>
 
+#include "gtk/gobject_ptr.hpp"
+
 namespace tz::gtk {
 
 class SingleInstance {
@@ -15,9 +17,6 @@ public:
     // Claims the identifier on the session bus (GTK must be initialised). Without a session
     // bus every start is on its own, as before.
     explicit SingleInstance(const std::string& identifier);
-    ~SingleInstance();
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Another instance runs already and holds the identifier.
     bool runs_elsewhere() const;
@@ -34,8 +33,9 @@ public:
 
 private:
     static void on_activate(GApplication*, gpointer self);
+    GApplication* application() const { return G_APPLICATION(application_.get()); }
 
-    GtkApplication* application_ = nullptr;
+    GObjectPtr<GtkApplication> application_;
     std::function<void()> show_requested_;
 };
 

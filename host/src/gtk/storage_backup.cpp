@@ -155,28 +155,25 @@ StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(fi
     std::error_code error;
     fs::create_directories(files_.database.parent_path(), error);
     const GObjectPtr<GFile> folder(g_file_new_for_path(files_.database.parent_path().c_str()));
-    monitor_ = g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, nullptr);
-    if (monitor_) g_signal_connect(monitor_, "changed", G_CALLBACK(on_changed), this);
+    monitor_.reset(g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, nullptr));
+    if (monitor_) g_signal_connect(monitor_.get(), "changed", G_CALLBACK(on_changed), this);
 }
 
 StorageBackupWatch::~StorageBackupWatch() {
     if (pending_) g_source_remove(pending_);
-    if (monitor_) {
-        g_signal_handlers_disconnect_by_data(monitor_, this);
-        g_object_unref(monitor_);
-    }
+    if (monitor_) g_signal_handlers_disconnect_by_data(monitor_.get(), this);
 }
 
 void StorageBackupWatch::on_changed(GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent,
                                     gpointer self) {
     auto* watch = static_cast<StorageBackupWatch*>(self);
-    gchar* name = g_file_get_basename(file);
+    const GCharPtr basename(g_file_get_basename(file));
+    const char* name = basename.get();
     // The database and its journals change only by writes; the shared-memory index changes
     // on reads too, ours included, so it does not count.
     const std::string database = watch->files_.database.filename().string();
     const bool ours = name && (database == name || database + "-wal" == name ||
                                database + "-journal" == name);
-    g_free(name);
     if (!ours) return;
     if (watch->pending_) g_source_remove(watch->pending_);
     watch->pending_ = g_timeout_add(quiet_ms, on_quiet, watch);

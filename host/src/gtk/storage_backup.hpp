@@ -10,6 +10,7 @@
 
 #include <gio/gio.h>
 
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/storage_database.hpp"
 
 namespace tz::gtk {
@@ -52,7 +53,7 @@ private:
     static gboolean on_quiet(gpointer self);
 
     StorageFiles files_;
-    GFileMonitor* monitor_ = nullptr;
+    GObjectPtr<GFileMonitor> monitor_;
     guint pending_ = 0;
 };
 

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "gtk/gobject_ptr.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -54,10 +56,8 @@ private:
 };
 
 std::string utf16_to_utf8(const void* data, int bytes) {
-    gchar* text = g_utf16_to_utf8(static_cast<const gunichar2*>(data), bytes / 2, nullptr, nullptr, nullptr);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    const GCharPtr text(g_utf16_to_utf8(static_cast<const gunichar2*>(data), bytes / 2, nullptr, nullptr, nullptr));
+    return text ? text.get() : "";
 }
 
 bool is_missing(const fs::path& path) {
@@ -71,9 +71,9 @@ ReadOnlyDatabase::ReadOnlyDatabase(const fs::path& path, Sharing sharing) {
     // Nothing else writes the file and it is the whole database: reading it as it lies is exact.
     std::string name = path.string();
     if (sharing == Sharing::none && stands_alone(path)) {
-        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-        if (uri) name = std::string(uri) + "?immutable=1";
-        g_free(uri);
+        if (const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr)); uri) {
+            name = std::string(uri.get()) + "?immutable=1";
+        }
     }
     if (sqlite3_open_v2(name.c_str(), &handle_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
         SQLITE_OK) {

@@ -2,27 +2,21 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
 namespace {
 
-struct TimeZoneUnref {
-    void operator()(GTimeZone* zone) const { g_time_zone_unref(zone); }
-};
+using TimeZonePtr = UniqueHandle<GTimeZone*, g_time_zone_unref>;
 
 Result<std::string> file_text(const std::filesystem::path& path) {
-    gchar* contents = nullptr;
+    GCharPtr contents;
     gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
-        std::string why = error->message;
-        g_error_free(error);
-        return fail("cannot read the system's time-zone database: " + why);
+    GErrorPtr error;
+    if (!g_file_get_contents(path.c_str(), contents.out(), &length, error.out())) {
+        return fail(std::string("cannot read the system's time-zone database: ") + error->message);
     }
-    std::string text(contents, length);
-    g_free(contents);
-    return text;
+    return std::string(contents.get(), length);
 }
 
 }  // namespace
@@ -53,8 +47,7 @@ Result<std::shared_ptr<const ZoneNames>> SystemTimeZones::names() {
 
 Result<ZoneInterval> SystemTimeZones::interval_at(std::string_view zone, std::int64_t at) {
     // GLib reads the zone's file from the same folder each time: nothing stale is kept.
-    std::unique_ptr<GTimeZone, TimeZoneUnref> data(
-        g_time_zone_new_identifier(std::string(zone).c_str()));
+    const TimeZonePtr data(g_time_zone_new_identifier(std::string(zone).c_str()));
     if (!data) return fail("cannot read the time zone " + std::string(zone));
     auto interval_of = [&](std::int64_t t) {
         return static_cast<std::int64_t>(

@@ -69,6 +69,8 @@ constexpr const char* item_introspection = R"xml(
   </interface>
 </node>)xml";
 
+using NodeInfoPtr = UniqueHandle<GDBusNodeInfo*, g_dbus_node_info_unref>;
+
 struct StatusNotifierItem {
     TrayModel* model;
     std::function<void(bool)> on_held;
@@ -79,7 +81,7 @@ struct StatusNotifierItem {
     bool name_owned = false;
     bool watcher_present = false;
     std::optional<bool> held{};  // unknown until the bus says whether a watcher is there
-    GCancellable* registering = nullptr;
+    GObjectPtr<GCancellable> registering{};
 };
 
 void set_held(StatusNotifierItem& self, bool held) {
@@ -161,58 +163,53 @@ std::string dbusmenu_label(std::string_view label) {
 }
 
 void export_menu(TrayModel& model) {
-    DbusmenuMenuitem* root = dbusmenu_menuitem_new();
-    dbusmenu_menuitem_property_set(root, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+    const GObjectPtr<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
+    dbusmenu_menuitem_property_set(root.get(), DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
     for (std::size_t i = 0; i < model.menu.size(); ++i) {
         const MenuItemDefinition& definition = model.menu[i];
-        DbusmenuMenuitem* item = dbusmenu_menuitem_new();
-        dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL,
+        const GObjectPtr<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
+        dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL,
                                        dbusmenu_label(definition.label).c_str());
-        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED,
+        dbusmenu_menuitem_property_set_bool(item.get(), DBUSMENU_MENUITEM_PROP_ENABLED,
                                             definition.enabled);
-        dbusmenu_menuitem_property_set_bool(item, DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+        dbusmenu_menuitem_property_set_bool(item.get(), DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
         // A host's "clicked" event on the item
-        connect_menu_choice(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, model, i);
-        dbusmenu_menuitem_child_append(root, item);
-        g_object_unref(item);
+        connect_menu_choice(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, model, i);
+        dbusmenu_menuitem_child_append(root.get(), item.get());
     }
     // The server and its items live as long as the process.
     DbusmenuServer* server = dbusmenu_server_new(menu_path);
-    dbusmenu_server_set_root(server, root);
-    g_object_unref(root);
+    dbusmenu_server_set_root(server, root.get());
 }
 
 void on_registered(GObject* source, GAsyncResult* result, gpointer data) {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply == nullptr) {
+    GErrorPtr error;
+    const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+    if (!reply) {
         // A cancelled call belongs to a watcher that has gone; nothing is left to do.
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             g_warning("The tray's StatusNotifierWatcher refused the icon: %s", error->message);
         }
-        g_error_free(error);
         return;
     }
-    g_variant_unref(reply);
     set_held(*static_cast<StatusNotifierItem*>(data), true);
 }
 
 void stop_registering(StatusNotifierItem& self) {
-    if (self.registering == nullptr) return;
-    g_cancellable_cancel(self.registering);
-    g_object_unref(self.registering);
-    self.registering = nullptr;
+    if (!self.registering) return;
+    g_cancellable_cancel(self.registering.get());
+    self.registering.reset();
 }
 
 void register_with_watcher(StatusNotifierItem& self) {
     if (!self.name_owned || !self.watcher_present) return;
     stop_registering(self);
-    self.registering = g_cancellable_new();
+    self.registering.reset(g_cancellable_new());
     g_dbus_connection_call(self.bus.get(), watcher_name, watcher_path, watcher_name,
                            "RegisterStatusNotifierItem",
                            g_variant_new("(s)", self.bus_name.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, self.registering, on_registered, &self);
+                           G_DBUS_CALL_FLAGS_NONE, -1, self.registering.get(), on_registered, &self);
 }
 
 void on_watcher_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
@@ -245,11 +242,10 @@ void on_name_lost(GDBusConnection* connection, const gchar* name, gpointer data)
 }  // namespace
 
 Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool held)> on_held) {
-    GError* error = nullptr;
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    GErrorPtr error;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!bus) {
         // No session bus, so no StatusNotifier host either: the XEmbed icon stands alone.
-        g_error_free(error);
         on_held(false);
         return {};
     }
@@ -264,21 +260,14 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
         .icon_pixmap = GVariantPtr(icon_pixmaps(model)),
     });
 
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(item_introspection, &error);
-    if (node == nullptr) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail("the tray icon's D-Bus interface is malformed: " + message);
-    }
+    const NodeInfoPtr node(g_dbus_node_info_new_for_xml(item_introspection, error.out()));
+    if (!node) return fail(std::string("the tray icon's D-Bus interface is malformed: ") + error->message);
     static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
     const guint exported = g_dbus_connection_register_object(
-        self->bus.get(), item_path, g_dbus_node_info_lookup_interface(node, item_interface),
-        &vtable, self.get(), nullptr, &error);
-    g_dbus_node_info_unref(node);
+        self->bus.get(), item_path, g_dbus_node_info_lookup_interface(node.get(), item_interface),
+        &vtable, self.get(), nullptr, error.out());
     if (exported == 0) {
-        std::string message = error->message;
-        g_error_free(error);
-        return fail("the tray icon could not be put on the session bus: " + message);
+        return fail(std::string("the tray icon could not be put on the session bus: ") + error->message);
     }
     export_menu(model);
 

@@ -2,6 +2,7 @@
 // StatusNotifierWatcher. GtkStatusIcon is deprecated but remains GTK 3's only way there.
 #include <optional>
 
+#include "gtk/gobject_ptr.hpp"
 #include "gtk/tray_parts.hpp"
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -105,11 +106,10 @@ gboolean on_menu_release(GtkWidget*, GdkEventButton* event, gpointer data) {
 }  // namespace
 
 Result<StatusIcon*> create_status_icon(TrayModel& model) {
-    GBytes* pixels = g_bytes_new(model.icon_rgba.data(), model.icon_rgba.size());
-    GdkPixbuf* image = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8,
+    const GBytesPtr pixels(g_bytes_new(model.icon_rgba.data(), model.icon_rgba.size()));
+    GdkPixbuf* image = gdk_pixbuf_new_from_bytes(pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                  model.icon_width, model.icon_height,
                                                  model.icon_width * 4);
-    g_bytes_unref(pixels);
     if (image == nullptr) return fail("the tray icon's image could not be made");
     return new StatusIcon{.model = &model, .image = image, .menu = build_tray_menu(model)};
 }

@@ -1,22 +1,17 @@
 #pragma once
-// Registry keys and GDI objects that close themselves.
+// Windows handles that close themselves.
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
+#include "core/unique_handle.hpp"
 
 namespace tz::win32 {
 
-struct RegistryKeyClose {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using RegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegistryKeyClose>;
-
-struct GdiObjectDelete {
-    void operator()(void* object) const { DeleteObject(static_cast<HGDIOBJ>(object)); }
-};
+using RegistryKey = UniqueHandle<HKEY, RegCloseKey>;
+using KernelHandle = UniqueHandle<HANDLE, CloseHandle>;  // a process, a mutex, ...
+using IconHandle = UniqueHandle<HICON, DestroyIcon>;
+using MenuHandle = UniqueHandle<HMENU, DestroyMenu>;
 // An HBITMAP, HRGN, ... that is deleted with DeleteObject.
 template <class Handle>
-using GdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObjectDelete>;
+using GdiObject = UniqueHandle<Handle, DeleteObject>;
 
 }  // namespace tz::win32

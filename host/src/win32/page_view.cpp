@@ -238,7 +238,7 @@ void PageView::close(std::chrono::milliseconds within) {
         close_deadline_ = std::chrono::steady_clock::now() + within;
         UINT32 browser = 0;
         if (web_view_ && SUCCEEDED(web_view_->get_BrowserProcessId(&browser)) && browser) {
-            browser_process_ = OpenProcess(SYNCHRONIZE, FALSE, browser);
+            browser_process_.reset(OpenProcess(SYNCHRONIZE, FALSE, browser));
         }
         // The browser process ends once no web view uses it any more.
         controller_->Close();
@@ -248,11 +248,12 @@ void PageView::close(std::chrono::milliseconds within) {
     }
     if (!browser_process_) return;
     // The runtime's own messages still have to be delivered while it shuts down.
+    const HANDLE process = browser_process_.get();
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             close_deadline_ - std::chrono::steady_clock::now());
         const DWORD woke = MsgWaitForMultipleObjects(
-            1, &browser_process_, FALSE, static_cast<DWORD>(std::max<long long>(left.count(), 0)),
+            1, &process, FALSE, static_cast<DWORD>(std::max<long long>(left.count(), 0)),
             QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0 + 1) {
             MSG message;
@@ -267,8 +268,7 @@ void PageView::close(std::chrono::milliseconds within) {
         }
         break;
     }
-    CloseHandle(browser_process_);
-    browser_process_ = nullptr;
+    browser_process_.reset();
 }
 
 HRESULT PageView::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {

@@ -13,6 +13,7 @@
 #include "core/backend.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
+#include "win32/handles.hpp"
 #include "win32/page_watch.hpp"
 #include "win32/webview2.hpp"
 
@@ -63,7 +64,7 @@ private:
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> web_view_;
     bool shown_ = false;
-    HANDLE browser_process_ = nullptr;  // while closing: the browser process to wait for
+    KernelHandle browser_process_;  // while closing: the browser process to wait for
     std::chrono::steady_clock::time_point close_deadline_;
     PageWatch watch_;
 };

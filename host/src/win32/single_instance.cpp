@@ -19,17 +19,13 @@ constexpr UINT answer_wait_ms = 5000;
 SingleInstance::SingleInstance(std::string_view identifier) {
     // "Local\" is the namespace of this session: another user's clock is no concern of ours.
     const std::wstring name = L"Local\\" + widened(identifier);
-    mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+    mutex_.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
     if (!mutex_) {
         log_line("cannot claim %s for this session (error %lu)",
                  std::string(identifier).c_str(), GetLastError());
         return;
     }
     elsewhere_ = GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-SingleInstance::~SingleInstance() {
-    if (mutex_) CloseHandle(mutex_);
 }
 
 UINT SingleInstance::show_request() {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/result.hpp"
+#include "win32/handles.hpp"
 
 namespace tz::win32 {
 
@@ -15,9 +16,6 @@ class SingleInstance {
 public:
     // Claims the identifier for this session. Without the mutex every start is on its own.
     explicit SingleInstance(std::string_view identifier);
-    ~SingleInstance();
-    SingleInstance(const SingleInstance&) = delete;
-    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Another instance holds the identifier in this session.
     bool runs_elsewhere() const { return elsewhere_; }
@@ -30,7 +28,7 @@ public:
     static UINT show_request();
 
 private:
-    HANDLE mutex_ = nullptr;
+    KernelHandle mutex_;
     bool elsewhere_ = false;
 };
 

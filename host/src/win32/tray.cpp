@@ -89,16 +89,16 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
 
     // The executable's icon at the notification area's size for the system's DPI; the
     // default window icon's 16 pixels when the program carries no icon group.
-    if (FAILED(LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &tray->icon_))) {
-        tray->icon_ = make_icon(definition.icon);
+    if (FAILED(LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, tray->icon_.out()))) {
+        tray->icon_.reset(make_icon(definition.icon));
     }
     if (!tray->icon_) return fail("the tray icon's image could not be made");
-    tray->menu_ = CreatePopupMenu();
+    tray->menu_.reset(CreatePopupMenu());
     if (!tray->menu_) return fail("the tray menu could not be made");
     UINT command = 1;
     for (const auto& item : definition.menu) {
         const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
-        if (!AppendMenuW(tray->menu_, flags, command++, widened(item.label).c_str())) {
+        if (!AppendMenuW(tray->menu_.get(), flags, command++, widened(item.label).c_str())) {
             return fail("the tray menu item " + item.id + " could not be made");
         }
     }
@@ -125,7 +125,7 @@ bool Tray::add_icon() const {
     NOTIFYICONDATAW data = icon_data(window_);
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = icon_message;
-    data.hIcon = icon_;
+    data.hIcon = icon_.get();
     std::wcsncpy(data.szTip, widened(definition_.tooltip).c_str(), std::size(data.szTip) - 1);
     // A notification area that still holds the icon (TaskbarCreated also comes when only the
     // taskbar's DPI changed) refuses a second add but takes the update.
@@ -141,8 +141,6 @@ Tray::~Tray() {
         Shell_NotifyIconW(NIM_DELETE, &data);
         DestroyWindow(window_);
     }
-    if (menu_) DestroyMenu(menu_);
-    if (icon_) DestroyIcon(icon_);
 }
 
 LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -203,7 +201,7 @@ void Tray::show_menu(POINT at) {
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
     SetForegroundWindow(window_);
     const UINT command = static_cast<UINT>(TrackPopupMenu(
-        menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+        menu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
     PostMessageW(window_, WM_NULL, 0, 0);
     // Dismissed (Escape, a click elsewhere): the keyboard focus goes back to the notification
     // area, where the user was.

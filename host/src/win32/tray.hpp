@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/shell.hpp"
+#include "win32/handles.hpp"
 
 namespace tz::win32 {
 
@@ -29,8 +30,8 @@ private:
 
     TrayDefinition definition_;
     HWND window_ = nullptr;  // receives the icon's messages
-    HICON icon_ = nullptr;
-    HMENU menu_ = nullptr;
+    IconHandle icon_;
+    MenuHandle menu_;
     bool shown_ = false;    // the notification area holds the icon
     bool waiting_ = false;  // the retry timer runs
     bool key_selected_ = false;
