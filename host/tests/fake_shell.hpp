@@ -56,7 +56,7 @@ public:
     Size outer{350, 180};
     Point cursor{0, 0};
     Theme colour_theme = Theme::light;
-    std::vector<Monitor> monitors;  // the first is the window's and the primary one
+    std::vector<Monitor> screens;  // the first is the window's and the primary one
     std::vector<std::string> calls;
 
     std::string_view label() const override { return label_; }
@@ -89,35 +89,25 @@ public:
     Result<Point> outer_position() override { return read("outer_position", outer_at); }
     Result<Size> inner_size() override { return read("inner_size", inner); }
     Result<Size> outer_size() override { return read("outer_size", outer); }
-    Result<bool> is_fullscreen() override { return read("is_fullscreen", false); }
-    Result<bool> is_minimized() override { return read("is_minimized", minimized); }
-    Result<bool> is_maximized() override { return read("is_maximized", maximized); }
-    Result<bool> is_focused() override { return read("is_focused", focused); }
-    Result<bool> is_decorated() override { return read("is_decorated", false); }
-    Result<bool> is_resizable() override { return read("is_resizable", true); }
-    Result<bool> is_maximizable() override { return read("is_maximizable", true); }
-    Result<bool> is_minimizable() override { return read("is_minimizable", true); }
-    Result<bool> is_closable() override { return read("is_closable", true); }
-    Result<bool> is_enabled() override { return read("is_enabled", true); }
+    WindowFlags flags() override {
+        calls.push_back("flags");
+        return {.minimized = minimized, .maximized = maximized, .focused = focused, .resizable = true,
+                .maximizable = true, .minimizable = true, .closable = true, .enabled = true};
+    }
     Result<std::string> title() override { return read("title", label_); }
     Result<Theme> theme() override { return read("theme", colour_theme); }
     Result<Point> cursor_position() override { return read("cursor_position", cursor); }
-    Result<std::optional<Monitor>> current_monitor() override {
-        return read("current_monitor", first_monitor());
-    }
-    Result<std::optional<Monitor>> primary_monitor() override {
-        return read("primary_monitor", first_monitor());
-    }
-    Result<std::vector<Monitor>> available_monitors() override {
-        return read("available_monitors", monitors);
+    Monitors monitors() override {
+        calls.push_back("monitors");
+        return {.current = first_monitor(), .primary = first_monitor(), .all = screens};
     }
 
 private:
     std::string label_;
 
     std::optional<Monitor> first_monitor() const {
-        if (monitors.empty()) return std::nullopt;
-        return monitors.front();
+        if (screens.empty()) return std::nullopt;
+        return screens.front();
     }
     template <class T>
     Result<T> read(const std::string& name, T answer) {

@@ -252,14 +252,16 @@ TEST_F(RequestChannel, ReadsAreAnsweredByTheLabelledWindowInTheirShapes) {
         {"window.available_monitors", {wide_json, unnamed_json}},
     };
     for (const auto* cases : {&no_monitor, &two_monitors}) {
-        if (cases == &two_monitors) main_window.monitors = {wide, unnamed};
+        if (cases == &two_monitors) main_window.screens = {wide, unnamed};
         for (const auto& c : *cases) {
             SCOPED_TRACE(c.cmd);
             main_window.calls.clear();
             auto answer = ask(c.cmd, {{"label", "main"}});
             ASSERT_TRUE(answer) << answer.error();
             EXPECT_EQ(answer->dump(), c.answer.dump());
-            EXPECT_EQ(main_window.calls, std::vector<std::string>{c.cmd.substr(7)});
+            // The three monitor reads are one read of the window's.
+            const bool of_monitors = c.cmd.find("monitor") != std::string::npos;
+            EXPECT_EQ(main_window.calls, std::vector<std::string>{of_monitors ? "monitors" : c.cmd.substr(7)});
         }
     }
 }

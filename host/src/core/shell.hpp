@@ -38,6 +38,27 @@ struct Monitor {
     Size work_size;
 };
 
+// The window's monitor, the primary one and all of them.
+struct Monitors {
+    std::optional<Monitor> current{};  // nothing when the window is on no monitor (not yet shown)
+    std::optional<Monitor> primary{};
+    std::vector<Monitor> all{};
+};
+
+// The window's state and abilities, read together: each is cheap to read and none can fail.
+struct WindowFlags {
+    bool fullscreen = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+    bool decorated = false;
+    bool resizable = false;
+    bool maximizable = false;
+    bool minimizable = false;
+    bool closable = false;
+    bool enabled = false;
+};
+
 enum class Theme { light, dark };
 
 // A window that carries the page's web view. Besides what the host does with it, it answers
@@ -62,23 +83,11 @@ public:
     virtual Result<Point> outer_position() = 0;  // of the whole window, frame included
     virtual Result<Size> inner_size() = 0;
     virtual Result<Size> outer_size() = 0;
-    virtual Result<bool> is_fullscreen() = 0;
-    virtual Result<bool> is_minimized() = 0;
-    virtual Result<bool> is_maximized() = 0;
-    virtual Result<bool> is_focused() = 0;
-    virtual Result<bool> is_decorated() = 0;
-    virtual Result<bool> is_resizable() = 0;
-    virtual Result<bool> is_maximizable() = 0;
-    virtual Result<bool> is_minimizable() = 0;
-    virtual Result<bool> is_closable() = 0;
-    virtual Result<bool> is_enabled() = 0;
+    virtual WindowFlags flags() = 0;
     virtual Result<std::string> title() = 0;
     virtual Result<Theme> theme() = 0;
     virtual Result<Point> cursor_position() = 0;  // on the screen
-    // Nothing when the window is on no monitor (not yet shown).
-    virtual Result<std::optional<Monitor>> current_monitor() = 0;
-    virtual Result<std::optional<Monitor>> primary_monitor() = 0;
-    virtual Result<std::vector<Monitor>> available_monitors() = 0;
+    virtual Monitors monitors() = 0;
 };
 
 struct WindowEvent {

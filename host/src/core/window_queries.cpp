@@ -50,6 +50,16 @@ Result<json> query(Window& window) {
     return described(*value);
 }
 
+template <auto flag>
+Result<json> flag_query(Window& window) {
+    return window.flags().*flag;
+}
+
+template <auto monitors>
+Result<json> monitor_query(Window& window) {
+    return described(window.monitors().*monitors);
+}
+
 }  // namespace
 
 const std::map<std::string_view, WindowQuery>& window_queries() {
@@ -59,24 +69,24 @@ const std::map<std::string_view, WindowQuery>& window_queries() {
         {"window.outer_position", query<&Window::outer_position>},
         {"window.inner_size", query<&Window::inner_size>},
         {"window.outer_size", query<&Window::outer_size>},
-        {"window.is_fullscreen", query<&Window::is_fullscreen>},
-        {"window.is_minimized", query<&Window::is_minimized>},
-        {"window.is_maximized", query<&Window::is_maximized>},
-        {"window.is_focused", query<&Window::is_focused>},
-        {"window.is_decorated", query<&Window::is_decorated>},
-        {"window.is_resizable", query<&Window::is_resizable>},
-        {"window.is_maximizable", query<&Window::is_maximizable>},
-        {"window.is_minimizable", query<&Window::is_minimizable>},
-        {"window.is_closable", query<&Window::is_closable>},
+        {"window.is_fullscreen", flag_query<&WindowFlags::fullscreen>},
+        {"window.is_minimized", flag_query<&WindowFlags::minimized>},
+        {"window.is_maximized", flag_query<&WindowFlags::maximized>},
+        {"window.is_focused", flag_query<&WindowFlags::focused>},
+        {"window.is_decorated", flag_query<&WindowFlags::decorated>},
+        {"window.is_resizable", flag_query<&WindowFlags::resizable>},
+        {"window.is_maximizable", flag_query<&WindowFlags::maximizable>},
+        {"window.is_minimizable", flag_query<&WindowFlags::minimizable>},
+        {"window.is_closable", flag_query<&WindowFlags::closable>},
         {"window.is_visible", query<&Window::is_visible>},
-        {"window.is_enabled", query<&Window::is_enabled>},
+        {"window.is_enabled", flag_query<&WindowFlags::enabled>},
         {"window.is_always_on_top", query<&Window::is_always_on_top>},
         {"window.title", query<&Window::title>},
         {"window.theme", query<&Window::theme>},
         {"window.cursor_position", query<&Window::cursor_position>},
-        {"window.current_monitor", query<&Window::current_monitor>},
-        {"window.primary_monitor", query<&Window::primary_monitor>},
-        {"window.available_monitors", query<&Window::available_monitors>},
+        {"window.current_monitor", monitor_query<&Monitors::current>},
+        {"window.primary_monitor", monitor_query<&Monitors::primary>},
+        {"window.available_monitors", monitor_query<&Monitors::all>},
     };
     return table;
 }

@@ -2,14 +2,14 @@
 
 #include <gio/gio.h>
 
+#include "gtk/gobject_ptr.hpp"
+
 namespace tz::gtk {
 
 Result<> GioUrlLauncher::launch(const std::string& url) {
-    GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
-    std::string message = error ? error->message : "cannot open " + url;
-    g_clear_error(&error);
-    return fail(message);
+    GErrorPtr error;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out())) return {};
+    return fail(error ? error->message : "cannot open " + url);
 }
 
 }  // namespace tz::gtk

@@ -159,17 +159,10 @@ std::optional<GdkWindowEdge> MainWindow::edge_at(double x, double y) const {
                                gtk_widget_get_allocated_width(GTK_WIDGET(view_)),
                                gtk_widget_get_allocated_height(GTK_WIDGET(view_)), resize_border);
     if (!edge) return std::nullopt;
-    switch (*edge) {
-    case ResizeEdge::north_west: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case ResizeEdge::north: return GDK_WINDOW_EDGE_NORTH;
-    case ResizeEdge::north_east: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case ResizeEdge::west: return GDK_WINDOW_EDGE_WEST;
-    case ResizeEdge::east: return GDK_WINDOW_EDGE_EAST;
-    case ResizeEdge::south_west: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case ResizeEdge::south: return GDK_WINDOW_EDGE_SOUTH;
-    case ResizeEdge::south_east: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    }
-    return std::nullopt;
+    static constexpr GdkWindowEdge edges[] = {
+        GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_WEST,
+        GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH, GDK_WINDOW_EDGE_SOUTH_EAST};
+    return edges[static_cast<int>(*edge)];
 }
 
 gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
@@ -329,16 +322,19 @@ Result<Point> MainWindow::inner_position() {
     return scaled(x, y, scale());
 }
 
-Result<bool> MainWindow::is_fullscreen() { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
-Result<bool> MainWindow::is_minimized() { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
-Result<bool> MainWindow::is_maximized() { return gtk_window_is_maximized(window_) != 0; }
-Result<bool> MainWindow::is_focused() { return gtk_window_is_active(window_) != 0; }
-Result<bool> MainWindow::is_decorated() { return gtk_window_get_decorated(window_) != 0; }
-Result<bool> MainWindow::is_resizable() { return gtk_window_get_resizable(window_) != 0; }
-Result<bool> MainWindow::is_maximizable() { return gtk_window_get_resizable(window_) != 0; }
-Result<bool> MainWindow::is_minimizable() { return true; }
-Result<bool> MainWindow::is_closable() { return gtk_window_get_deletable(window_) != 0; }
-Result<bool> MainWindow::is_enabled() { return gtk_widget_is_sensitive(GTK_WIDGET(window_)) != 0; }
+WindowFlags MainWindow::flags() {
+    const bool resizable = gtk_window_get_resizable(window_);
+    return {.fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+            .minimized = (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0,
+            .maximized = gtk_window_is_maximized(window_) != 0,
+            .focused = gtk_window_is_active(window_) != 0,
+            .decorated = gtk_window_get_decorated(window_) != 0,
+            .resizable = resizable,
+            .maximizable = resizable,
+            .minimizable = true,
+            .closable = gtk_window_get_deletable(window_) != 0,
+            .enabled = gtk_widget_is_sensitive(GTK_WIDGET(window_)) != 0};
+}
 
 Result<std::string> MainWindow::title() {
     const char* title = gtk_window_get_title(window_);
@@ -363,22 +359,14 @@ Result<Point> MainWindow::cursor_position() {
     return scaled(x, y, scale());
 }
 
-Result<std::optional<Monitor>> MainWindow::current_monitor() {
-    GdkWindow* window = gdk_window();
-    if (!window) return std::nullopt;
-    return described_if_any(
-        gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window_)), window));
-}
-
-Result<std::optional<Monitor>> MainWindow::primary_monitor() {
-    return described_if_any(gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window_))));
-}
-
-Result<std::vector<Monitor>> MainWindow::available_monitors() {
+Monitors MainWindow::monitors() {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-    std::vector<Monitor> monitors;
+    GdkWindow* window = gdk_window();
+    Monitors monitors{
+        .current = described_if_any(window ? gdk_display_get_monitor_at_window(display, window) : nullptr),
+        .primary = described_if_any(gdk_display_get_primary_monitor(display))};
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.push_back(described(monitor));
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.all.push_back(described(monitor));
     }
     return monitors;
 }

@@ -44,22 +44,11 @@ public:
     Result<Point> outer_position() override;
     Result<Size> inner_size() override;
     Result<Size> outer_size() override;
-    Result<bool> is_fullscreen() override;
-    Result<bool> is_minimized() override;
-    Result<bool> is_maximized() override;
-    Result<bool> is_focused() override;
-    Result<bool> is_decorated() override;
-    Result<bool> is_resizable() override;
-    Result<bool> is_maximizable() override;
-    Result<bool> is_minimizable() override;
-    Result<bool> is_closable() override;
-    Result<bool> is_enabled() override;
+    WindowFlags flags() override;
     Result<std::string> title() override;
     Result<Theme> theme() override;
     Result<Point> cursor_position() override;
-    Result<std::optional<Monitor>> current_monitor() override;
-    Result<std::optional<Monitor>> primary_monitor() override;
-    Result<std::vector<Monitor>> available_monitors() override;
+    Monitors monitors() override;
 
 private:
     struct Press {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/command_line.hpp"
 #include "core/identity.hpp"
 #include "gtk/gobject_ptr.hpp"
 
@@ -15,28 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* entry_group = "Desktop Entry";
-
-// Characters that oblige an Exec argument to be quoted.
-bool needs_quoting(std::string_view argument) {
-    if (argument.empty()) return true;
-    return argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string_view::npos;
-}
-
-// One Exec argument: quoted when it carries a reserved character, with `"`, `` ` ``, `$`
-// and `\` escaped inside the quotes; `%` doubled, since field codes are expanded after
-// unquoting.
-std::string exec_argument(std::string_view argument) {
-    std::string quoted;
-    bool quote = needs_quoting(argument);
-    if (quote) quoted.push_back('"');
-    for (char c : argument) {
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted.push_back('\\');
-        if (c == '%') quoted.push_back('%');
-        quoted.push_back(c);
-    }
-    if (quote) quoted.push_back('"');
-    return quoted;
-}
 
 // The entry, as GLib's key file writes it: its string escapes apply to the Exec line after
 // our quoting.

@@ -179,7 +179,7 @@ void MainWindow::report_shown() {
     const bool shown = is_shown();
     if (shown == shown_) return;
     shown_ = shown;
-    if (on_shown_changed_) on_shown_changed_(shown);
+    if (hooks_.shown_changed) hooks_.shown_changed(shown);
 }
 
 void MainWindow::present_at_start() {
@@ -219,22 +219,14 @@ LRESULT MainWindow::edge_at(POINT screen) const {
     const auto edge = resize_edge_at(screen.x - window.left, screen.y - window.top,
                                      window.right - window.left, window.bottom - window.top, border);
     if (!edge) return HTCAPTION;
-    switch (*edge) {
-    case ResizeEdge::north_west: return HTTOPLEFT;
-    case ResizeEdge::north: return HTTOP;
-    case ResizeEdge::north_east: return HTTOPRIGHT;
-    case ResizeEdge::west: return HTLEFT;
-    case ResizeEdge::east: return HTRIGHT;
-    case ResizeEdge::south_west: return HTBOTTOMLEFT;
-    case ResizeEdge::south: return HTBOTTOM;
-    case ResizeEdge::south_east: return HTBOTTOMRIGHT;
-    }
-    return HTCAPTION;
+    static constexpr LRESULT edges[] = {HTTOPLEFT,    HTTOP,        HTTOPRIGHT, HTLEFT,
+                                        HTRIGHT,      HTBOTTOMLEFT, HTBOTTOM,   HTBOTTOMRIGHT};
+    return edges[static_cast<int>(*edge)];
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (request_message_ && message == request_message_) {
-        if (on_request_) on_request_();
+    if (hooks_.request_message && message == hooks_.request_message) {
+        if (hooks_.requested) hooks_.requested();
         return 0;
     }
     switch (message) {
@@ -275,24 +267,24 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND:
         return 1;  // nothing painted: the desktop shows through
     case WM_SIZE:
-        if (on_resize_ && wparam != SIZE_MINIMIZED) on_resize_(client_rect());
+        if (hooks_.resized && wparam != SIZE_MINIMIZED) hooks_.resized(client_rect());
         return 0;
     case WM_WINDOWPOSCHANGED: {
         // Shown, hidden, minimized, restored and moved all pass through here.
         const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
         report_shown();
-        if (!(change->flags & SWP_NOMOVE) && on_moved_) on_moved_();
+        if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
     case WM_SETFOCUS:
         // Activation gives the focus to this window; the page's web view is where keys belong.
-        if (on_focused_) on_focused_();
+        if (hooks_.focused) hooks_.focused();
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
         // The session may end as soon as this returns: end in order now.
-        if (wparam && on_session_end_) on_session_end_();
+        if (wparam && hooks_.session_ends) hooks_.session_ends();
         return 0;
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
@@ -396,16 +388,19 @@ Result<Point> MainWindow::inner_position() {
     return Point{origin.x, origin.y};
 }
 
-Result<bool> MainWindow::is_fullscreen() { return false; }  // the window is never made full screen
-Result<bool> MainWindow::is_minimized() { return IsIconic(hwnd_) != FALSE; }
-Result<bool> MainWindow::is_maximized() { return IsZoomed(hwnd_) != FALSE; }
-Result<bool> MainWindow::is_focused() { return GetForegroundWindow() == hwnd_; }
-Result<bool> MainWindow::is_decorated() { return definition_.decorated; }
-Result<bool> MainWindow::is_resizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_THICKFRAME) != 0; }
-Result<bool> MainWindow::is_maximizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MAXIMIZEBOX) != 0; }
-Result<bool> MainWindow::is_minimizable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_MINIMIZEBOX) != 0; }
-Result<bool> MainWindow::is_closable() { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_SYSMENU) != 0; }
-Result<bool> MainWindow::is_enabled() { return IsWindowEnabled(hwnd_) != FALSE; }
+WindowFlags MainWindow::flags() {
+    const auto style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    return {.fullscreen = false,  // the window is never made full screen
+            .minimized = IsIconic(hwnd_) != FALSE,
+            .maximized = IsZoomed(hwnd_) != FALSE,
+            .focused = GetForegroundWindow() == hwnd_,
+            .decorated = definition_.decorated,
+            .resizable = (style & WS_THICKFRAME) != 0,
+            .maximizable = (style & WS_MAXIMIZEBOX) != 0,
+            .minimizable = (style & WS_MINIMIZEBOX) != 0,
+            .closable = (style & WS_SYSMENU) != 0,
+            .enabled = IsWindowEnabled(hwnd_) != FALSE};
+}
 
 Result<std::string> MainWindow::title() {
     std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
@@ -421,20 +416,13 @@ Result<Point> MainWindow::cursor_position() {
     return Point{at.x, at.y};
 }
 
-Result<std::optional<Monitor>> MainWindow::current_monitor() {
-    return described(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
-}
-
-Result<std::optional<Monitor>> MainWindow::primary_monitor() {
-    return described(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY));
-}
-
-Result<std::vector<Monitor>> MainWindow::available_monitors() {
+Monitors MainWindow::monitors() {
+    Monitors monitors{.current = described(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)),
+                      .primary = described(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))};
     std::vector<HMONITOR> handles;
     EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
-    std::vector<Monitor> monitors;
     for (HMONITOR handle : handles) {
-        if (auto monitor = described(handle)) monitors.push_back(std::move(*monitor));
+        if (auto monitor = described(handle)) monitors.all.push_back(std::move(*monitor));
     }
     return monitors;
 }

@@ -13,11 +13,18 @@ namespace tz::win32 {
 
 class MainWindow final : public Window {
 public:
-    // The client area changed size: the web view follows.
-    using ResizeHandler = std::function<void(const RECT& client)>;
-    // The window became shown (visible and not minimized) or stopped being shown.
-    using ShownHandler = std::function<void(bool shown)>;
-    using Notice = std::function<void()>;
+    // What the window tells the one that follows it (the web view, the shell).
+    struct Hooks {
+        std::function<void(const RECT& client)> resized;  // the client area changed size
+        std::function<void(bool shown)> shown_changed;    // shown: visible and not minimized
+        std::function<void()> moved;                      // on the screen
+        std::function<void()> focused;                    // activated, or focused while active
+        // The user's session ends (log-off, shutdown, or an installer closing the program).
+        std::function<void()> session_ends;
+        // A message another process posts to the window to ask for it (registered message id).
+        UINT request_message = 0;
+        std::function<void()> requested;
+    };
 
     MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);
     ~MainWindow() override;
@@ -29,19 +36,7 @@ public:
     Result<> create();
     // Shows it as the definition says: visible and focused.
     void present_at_start();
-    void on_resize(ResizeHandler handler) { on_resize_ = std::move(handler); }
-    void on_shown_changed(ShownHandler handler) { on_shown_changed_ = std::move(handler); }
-    // The window moved on the screen.
-    void on_moved(Notice handler) { on_moved_ = std::move(handler); }
-    // The window took the keyboard focus (activated, or focused while active).
-    void on_focused(Notice handler) { on_focused_ = std::move(handler); }
-    // The user's session ends (log-off, shutdown, or an installer closing the program).
-    void on_session_end(Notice handler) { on_session_end_ = std::move(handler); }
-    // A message another process posts to the window to ask for it (registered message id).
-    void on_request(UINT message, Notice handler) {
-        request_message_ = message;
-        on_request_ = std::move(handler);
-    }
+    void follow(Hooks hooks) { hooks_ = std::move(hooks); }
     // Visible and not minimized.
     bool is_shown() const;
     HWND hwnd() const { return hwnd_; }
@@ -63,22 +58,11 @@ public:
     Result<Point> outer_position() override;
     Result<Size> inner_size() override;
     Result<Size> outer_size() override;
-    Result<bool> is_fullscreen() override;
-    Result<bool> is_minimized() override;
-    Result<bool> is_maximized() override;
-    Result<bool> is_focused() override;
-    Result<bool> is_decorated() override;
-    Result<bool> is_resizable() override;
-    Result<bool> is_maximizable() override;
-    Result<bool> is_minimizable() override;
-    Result<bool> is_closable() override;
-    Result<bool> is_enabled() override;
+    WindowFlags flags() override;
     Result<std::string> title() override;
     Result<Theme> theme() override;
     Result<Point> cursor_position() override;
-    Result<std::optional<Monitor>> current_monitor() override;
-    Result<std::optional<Monitor>> primary_monitor() override;
-    Result<std::vector<Monitor>> available_monitors() override;
+    Monitors monitors() override;
 
 private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -92,13 +76,7 @@ private:
     const WindowDefinition& definition_;
     std::string label_;
     WindowEventHandler on_event_;
-    ResizeHandler on_resize_;
-    ShownHandler on_shown_changed_;
-    Notice on_moved_;
-    Notice on_focused_;
-    Notice on_session_end_;
-    UINT request_message_ = 0;
-    Notice on_request_;
+    Hooks hooks_;
     bool shown_ = false;
     HWND hwnd_ = nullptr;
 };

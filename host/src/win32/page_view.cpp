@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "core/assets.hpp"
@@ -11,6 +10,7 @@
 #include "core/page_scripts.hpp"
 #include "win32/data_folder.hpp"
 #include "win32/runtime_loader.hpp"
+#include "win32/system_message.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -19,17 +19,6 @@ namespace {
 std::wstring origin() { return widened(page_origin); }
 
 bool is_own_page(const std::wstring& uri) { return is_page_document(narrowed(uri)); }
-
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(hr));
-    return text;
-}
-
-Result<> check(HRESULT hr, const char* what) {
-    if (SUCCEEDED(hr)) return {};
-    return fail(std::string(what) + " failed with " + hex(hr));
-}
 
 const char* reason_phrase(int status) {
     switch (status) {
@@ -81,22 +70,19 @@ void PageView::create_environment() {
 }
 
 void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment) {
-    if (FAILED(hr) || !environment) return finish(check(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
+    if (FAILED(hr) || !environment) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
     environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Controller* controller) {
             on_controller(result, controller);
             return S_OK;
         });
-    if (auto created = check(environment_->CreateCoreWebView2Controller(parent_, handler.get()),
-                             "creating the web view");
-        !created) {
-        finish(created);
-    }
+    const HRESULT creating = environment_->CreateCoreWebView2Controller(parent_, handler.get());
+    if (FAILED(creating)) finish(com_result(creating, "creating the web view"));
 }
 
 void PageView::on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
-    if (FAILED(hr) || !controller) return finish(check(FAILED(hr) ? hr : E_POINTER, "creating the web view"));
+    if (FAILED(hr) || !controller) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view"));
     controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
     if (auto configured = configure(); !configured) return finish(configured);
     add_scripts(0);
@@ -106,23 +92,20 @@ Result<> PageView::configure() {
     // Transparent where the page paints nothing (alpha 0 is the only other value allowed).
     auto with_background = controller_.query<ICoreWebView2Controller2>();
     if (!with_background) return fail("the web view runtime is too old: no background colour");
-    if (auto set = check(with_background->put_DefaultBackgroundColor({0, 0, 0, 0}),
-                         "making the web view transparent");
-        !set) {
-        return set;
+    if (HRESULT hr = with_background->put_DefaultBackgroundColor({0, 0, 0, 0}); FAILED(hr)) {
+        return com_result(hr, "making the web view transparent");
     }
     RECT bounds{};
     GetClientRect(parent_, &bounds);
     controller_->put_Bounds(bounds);
     controller_->put_IsVisible(shown_ ? TRUE : FALSE);
 
-    if (auto got = check(controller_->get_CoreWebView2(web_view_.put()), "reaching the web view"); !got) {
-        return got;
+    if (HRESULT hr = controller_->get_CoreWebView2(web_view_.put()); FAILED(hr)) {
+        return com_result(hr, "reaching the web view");
     }
     ComPtr<ICoreWebView2Settings> settings;
-    if (auto got = check(web_view_->get_Settings(settings.put()), "reading the web view's settings");
-        !got) {
-        return got;
+    if (HRESULT hr = web_view_->get_Settings(settings.put()); FAILED(hr)) {
+        return com_result(hr, "reading the web view's settings");
     }
     // A widget, not a browser: no context menu or status bar, and no error page of the
     // runtime's own after a crash (the page is loaded again instead); developer tools and zoom
@@ -139,11 +122,10 @@ Result<> PageView::configure() {
     if (auto keys = settings.query<ICoreWebView2Settings3>()) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
 
     EventRegistrationToken token{};
-    if (auto filtered = check(web_view_->AddWebResourceRequestedFilter(
-                                  (origin() + L"/*").c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL),
-                              "serving the page");
-        !filtered) {
-        return filtered;
+    if (HRESULT hr = web_view_->AddWebResourceRequestedFilter((origin() + L"/*").c_str(),
+                                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+        FAILED(hr)) {
+        return com_result(hr, "serving the page");
     }
     web_view_->add_WebResourceRequested(
         make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -186,27 +168,20 @@ Result<> PageView::configure() {
 void PageView::add_scripts(std::size_t next) {
     if (next == scripts_.size()) {
         watch_.loaded();
-        if (auto navigated = check(web_view_->Navigate((origin() + L"/").c_str()), "loading the page");
-            !navigated) {
-            return finish(navigated);
-        }
-        return finish({});
+        return finish(com_result(web_view_->Navigate((origin() + L"/").c_str()), "loading the page"));
     }
     auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         [this, next](HRESULT hr, LPCWSTR) {
             if (FAILED(hr)) {
-                finish(check(hr, "adding the page's scripts"));
+                finish(com_result(hr, "adding the page's scripts"));
             } else {
                 add_scripts(next + 1);
             }
             return S_OK;
         });
     const std::wstring script = for_own_documents(scripts_[next]);
-    if (auto called = check(web_view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get()),
-                            "adding the page's scripts");
-        !called) {
-        finish(called);
-    }
+    const HRESULT adding = web_view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+    if (FAILED(adding)) finish(com_result(adding, "adding the page's scripts"));
 }
 
 void PageView::finish(Result<> outcome) {

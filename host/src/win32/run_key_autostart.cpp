@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/command_line.hpp"
 #include "win32/handles.hpp"
 #include "win32/system_message.hpp"
 #include "win32/wide_text.hpp"
@@ -14,28 +15,6 @@ namespace {
 
 std::string entry_name() {
     return "HKCU\\" + narrowed(run_key_path) + "\\" + narrowed(run_value_name);
-}
-
-// One argument as CommandLineToArgvW reads it back: quoted when it has spaces, tabs or
-// quotes; backslashes doubled only where they come before a quote.
-std::wstring quoted_argument(std::wstring_view argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
-        return std::wstring(argument);
-    }
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted.push_back(c);
-    }
-    quoted.append(backslashes * 2, L'\\');
-    quoted.push_back(L'"');
-    return quoted;
 }
 
 bool same_path(std::wstring_view a, std::wstring_view b) {
@@ -124,7 +103,7 @@ RunKeyAutostart::RunKeyAutostart(std::filesystem::path executable, std::vector<s
 std::wstring RunKeyAutostart::command_line() const {
     // The program always in quotes: "C:\Program Files\..." must not start "C:\Program".
     std::wstring line = L"\"" + executable_.wstring() + L"\"";
-    for (const auto& arg : args_) line += L" " + quoted_argument(widened(arg));
+    for (const auto& arg : args_) line += L" " + windows_argument(widened(arg));
     return line;
 }
 

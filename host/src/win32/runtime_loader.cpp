@@ -1,13 +1,14 @@
 #include "win32/runtime_loader.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <optional>
 
 #include "win32/com.hpp"
 #include "win32/handles.hpp"
+#include "win32/module_path.hpp"
+#include "win32/system_message.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -24,19 +25,6 @@ constexpr std::array<unsigned, 4> minimum_version{86, 0, 616, 0};
 // The version the host was written against: the runtime refuses to start for an app that asks
 // for more than it has.
 constexpr wchar_t target_version[] = L"86.0.616.0";
-
-std::filesystem::path program_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path();
-}
 
 bool file_exists(const std::filesystem::path& file) {
     return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -98,12 +86,6 @@ Function function_of(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-std::string hresult_text(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08lx", static_cast<unsigned long>(hr));
-    return text;
-}
-
 // The options every start passes: only the version we were written against.
 class Options final : public ComObject<ICoreWebView2EnvironmentOptions> {
 public:
@@ -137,9 +119,8 @@ private:
 };
 
 Result<> answered(HRESULT hr, const char* what) {
-    if (SUCCEEDED(hr)) return {};
     if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return fail(missing_runtime);
-    return fail(std::string(what) + " failed with " + hresult_text(hr));
+    return com_result(hr, what);
 }
 
 }  // namespace
@@ -153,7 +134,9 @@ Result<> start_environment(const std::wstring& data_folder,
     auto options = make_com<Options>();
     const wchar_t* data = data_folder.empty() ? nullptr : data_folder.c_str();
 
-    const auto loader = program_folder() / L"WebView2Loader.dll";
+    const auto program = running_executable();
+    if (!program) return fail(program.error());
+    const auto loader = program->parent_path() / L"WebView2Loader.dll";
     if (file_exists(loader)) {
         HMODULE module = LoadLibraryW(loader.c_str());
         if (!module) return fail("cannot load " + narrowed(loader.wstring()));

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
@@ -22,6 +24,13 @@ std::string system_message(unsigned long code) {
     }
     LocalFree(text);
     return message + "(" + std::to_string(code) + ")";
+}
+
+Result<> com_result(long hr, const char* what) {
+    if (SUCCEEDED(hr)) return {};
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lx", static_cast<unsigned long>(hr));
+    return fail(std::string(what) + " failed with " + code);
 }
 
 }  // namespace tz::win32

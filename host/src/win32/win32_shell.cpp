@@ -154,15 +154,16 @@ Result<> Win32Shell::create_page_view(const PageViewSetup& setup) {
 // answers a later start and the end of the session.
 void Win32Shell::follow_window() {
     page_->set_shown(window_->is_shown());
-    window_->on_resize([this](const RECT& client) { page_->fit(client); });
-    window_->on_shown_changed([this](bool shown) { page_->set_shown(shown); });
-    window_->on_moved([this] { page_->parent_moved(); });
-    window_->on_focused([this] { page_->take_focus(); });
-    window_->on_session_end([this] { exit(0); });
-    window_->on_request(SingleInstance::show_request(), [this] {
-        (void)window_->show();
-        (void)window_->set_focus();
-    });
+    window_->follow({.resized = [this](const RECT& client) { page_->fit(client); },
+                     .shown_changed = [this](bool shown) { page_->set_shown(shown); },
+                     .moved = [this] { page_->parent_moved(); },
+                     .focused = [this] { page_->take_focus(); },
+                     .session_ends = [this] { exit(0); },
+                     .request_message = SingleInstance::show_request(),
+                     .requested = [this] {
+                         (void)window_->show();
+                         (void)window_->set_focus();
+                     }});
 }
 
 }  // namespace
