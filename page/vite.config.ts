@@ -6,7 +6,7 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 
-// The host serves build/ from its asset bundle: hashed files live under _app/immutable/,
+// The host serves the page build from its asset bundle: hashed files live under _app/immutable/,
 // and _app/ also holds the build's version record and the (empty) public environment. The
 // version is a number drawn from what the build made, not from the clock: the same sources
 // give the same bytes.
@@ -94,7 +94,8 @@ export default defineConfig({
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
   ],
   build: {
-    outDir: "../build",
+    // each CMake tree passes its own folder (--outDir); a bare `npm run build` writes dist/
+    outDir: "dist",
     emptyOutDir: true,
     assetsDir: "_app/immutable",
     modulePreload: { polyfill: false },

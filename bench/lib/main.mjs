@@ -47,16 +47,19 @@ function readSettings() {
   };
 }
 
-// The program's page build is build/ beside the sources that its CMake tree was made from.
+// The program's page build is page/ in its CMake tree. A baseline tree configured before the
+// trees had their own page folder left it as build/ beside the sources it was made from.
 function programPageDir(programDir) {
+  const own = path.join(programDir, 'page');
+  if (fs.existsSync(own)) return own;
   try {
     const cache = fs.readFileSync(path.join(programDir, 'CMakeCache.txt'), 'utf8');
     const source = /^CMAKE_HOME_DIRECTORY:INTERNAL=(.*)$/m.exec(cache)?.[1];
-    if (source) return path.join(source, 'build');
+    if (source && fs.existsSync(path.join(source, 'build'))) return path.join(source, 'build');
   } catch {
-    // not a CMake tree: the repository's own page build
+    // not a CMake tree
   }
-  return path.join(repoDir, 'build');
+  return own;
 }
 
 function describeSubjects(settings) {

@@ -5,7 +5,6 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from '../lib/bed.mjs';
@@ -13,11 +12,11 @@ import { sleep, waitUntil } from '../lib/processes.mjs';
 import { findWindows, isAbove, keepScreenshot, netWmState, property, requestClose, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { channelCases, checkAnswer, checkDropLines, requestText } from '../lib/channel_cases.mjs';
 import {
-  WinePrefix, exePath, pageOrigin, runKey, standinPath, startProgram, windowTextsPath, windowsPath,
+  WinePrefix, exePath, outWinDir, pageOrigin, runKey, standinPath, startProgram, windowTextsPath, windowsPath,
 } from './lib/wine_host.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const pageBuild = path.resolve(here, '..', '..', 'build');
+// The page build the Windows tree compressed into the program's bundle.
+const pageBuild = path.join(outWinDir, 'page');
 const windowTitle = 'Tzolvan Clock';
 const startupFailure = /^error while running tzolvan-clock application: /;
 
