@@ -75,28 +75,28 @@ MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on
       transparent_(definition.transparent),
       visible_at_start_(definition.visible),
       on_event_(std::move(on_event)) {
-    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    g_object_ref_sink(window_);
-    gtk_window_set_title(window_, std::string(definition.title).c_str());
-    gtk_window_set_default_size(window_, definition.width, definition.height);
-    gtk_window_set_resizable(window_, definition.resizable);
-    gtk_window_set_decorated(window_, definition.decorated);
-    gtk_window_set_keep_above(window_, definition.always_on_top);
-    gtk_window_set_skip_taskbar_hint(window_, definition.skip_taskbar);
-    gtk_window_set_accept_focus(window_, TRUE);
-    gtk_window_set_focus_on_map(window_, definition.focused);
+    // Our own reference, so the window lives until we destroy it.
+    window_.reset(GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))));
+    gtk_window_set_title(gtk_window(), std::string(definition.title).c_str());
+    gtk_window_set_default_size(gtk_window(), definition.width, definition.height);
+    gtk_window_set_resizable(gtk_window(), definition.resizable);
+    gtk_window_set_decorated(gtk_window(), definition.decorated);
+    gtk_window_set_keep_above(gtk_window(), definition.always_on_top);
+    gtk_window_set_skip_taskbar_hint(gtk_window(), definition.skip_taskbar);
+    gtk_window_set_accept_focus(gtk_window(), TRUE);
+    gtk_window_set_focus_on_map(gtk_window(), definition.focused);
     keep_above_ = definition.always_on_top && can_keep_above();
 
     if (definition.transparent) {
         // An RGBA visual lets the desktop show through where the page paints nothing.
-        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(gtk_window()));
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) {
-            gtk_widget_set_visual(GTK_WIDGET(window_), rgba);
+            gtk_widget_set_visual(GTK_WIDGET(gtk_window()), rgba);
         }
-        gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
+        gtk_widget_set_app_paintable(GTK_WIDGET(gtk_window()), TRUE);
     }
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(gtk_window(), "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(gtk_window(), "window-state-event", G_CALLBACK(on_window_state), this);
 }
 
 void MainWindow::attach_page(WebKitWebView* view) {
@@ -105,7 +105,7 @@ void MainWindow::attach_page(WebKitWebView* view) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view_, &clear);
     }
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(gtk_window()), GTK_WIDGET(view_));
     gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
@@ -114,15 +114,11 @@ void MainWindow::attach_page(WebKitWebView* view) {
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-MainWindow::~MainWindow() {
-    if (window_) {
-        gtk_widget_destroy(GTK_WIDGET(window_));
-        g_object_unref(window_);
-    }
-}
+// Destroyed before the last reference goes.
+MainWindow::~MainWindow() { gtk_widget_destroy(GTK_WIDGET(gtk_window())); }
 
 void MainWindow::present_at_start() {
-    if (visible_at_start_) gtk_widget_show_all(GTK_WIDGET(window_));
+    if (visible_at_start_) gtk_widget_show_all(GTK_WIDGET(gtk_window()));
 }
 
 void MainWindow::present_on_request() {
@@ -135,10 +131,10 @@ void MainWindow::present_on_request() {
         time = gdk_x11_get_server_time(window);
     }
 #endif
-    gtk_window_present_with_time(window_, time);
+    gtk_window_present_with_time(gtk_window(), time);
 }
 
-GdkWindow* MainWindow::gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(window_)); }
+GdkWindow* MainWindow::gdk_window() const { return gtk_widget_get_window(GTK_WIDGET(gtk_window())); }
 
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<MainWindow*>(self);
@@ -153,7 +149,7 @@ gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpo
 }
 
 std::optional<GdkWindowEdge> MainWindow::edge_at(double x, double y) const {
-    if (!view_ || !gtk_window_get_resizable(window_)) return std::nullopt;
+    if (!view_ || !gtk_window_get_resizable(gtk_window())) return std::nullopt;
     if (state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return std::nullopt;
     auto edge = resize_edge_at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
                                gtk_widget_get_allocated_width(GTK_WIDGET(view_)),
@@ -173,7 +169,7 @@ gboolean MainWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
     // The window has no frame, so its edges resize it the way a frame's would.
     if (auto edge = window->edge_at(event->x, event->y)) {
-        gtk_window_begin_resize_drag(window->window_, *edge, event->button,
+        gtk_window_begin_resize_drag(window->gtk_window(), *edge, event->button,
                                      static_cast<gint>(event->x_root),
                                      static_cast<gint>(event->y_root), event->time);
         return TRUE;
@@ -213,11 +209,11 @@ bool MainWindow::button_still_down(guint button) const {
     return button < std::size(masks) && (mask & masks[button]);
 }
 
-Result<bool> MainWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(window_)) != 0; }
+Result<bool> MainWindow::is_visible() { return gtk_widget_get_visible(GTK_WIDGET(gtk_window())) != 0; }
 
 bool MainWindow::can_keep_above() const {
 #ifdef GDK_WINDOWING_X11
-    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_)));
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(gtk_window())));
 #else
     return false;
 #endif
@@ -228,7 +224,7 @@ Result<bool> MainWindow::is_always_on_top() {
     // Wayland connection the compositor stacks it like any other window.
     if (!can_keep_above()) return false;
 #ifdef GDK_WINDOWING_X11
-    if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    if (gtk_widget_get_mapped(GTK_WIDGET(gtk_window()))) {
         if (auto above = x11_keep_above(gdk_window())) return *above;
     }
 #endif
@@ -236,24 +232,24 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
-    gtk_widget_hide(GTK_WIDGET(window_));
+    gtk_widget_hide(GTK_WIDGET(gtk_window()));
     return {};
 }
 
 Result<> MainWindow::show() {
-    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_widget_show(GTK_WIDGET(gtk_window()));
     return {};
 }
 
 Result<> MainWindow::set_focus() {
     GdkWindow* window = gdk_window();
-    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window_))) return fail("window is not shown");
+    if (!window || !gtk_widget_get_mapped(GTK_WIDGET(gtk_window()))) return fail("window is not shown");
     gdk_window_focus(window, gtk_get_current_event_time());
     return {};
 }
 
 Result<> MainWindow::minimize() {
-    gtk_window_iconify(window_);
+    gtk_window_iconify(gtk_window());
     return {};
 }
 
@@ -262,7 +258,7 @@ Result<> MainWindow::set_always_on_top(bool on_top) {
         return fail("cannot keep the window above others on this display: "
                     "a native Wayland window has no such state");
     }
-    gtk_window_set_keep_above(window_, on_top);
+    gtk_window_set_keep_above(gtk_window(), on_top);
     keep_above_ = on_top;
     return {};
 }
@@ -273,28 +269,28 @@ Result<> MainWindow::start_dragging() {
     if (last_press_.button == 0 || !button_still_down(last_press_.button)) {
         return fail("no pointer button is held to drag with");
     }
-    gtk_window_begin_move_drag(window_, last_press_.button, last_press_.x_root,
+    gtk_window_begin_move_drag(gtk_window(), last_press_.button, last_press_.x_root,
                                last_press_.y_root, last_press_.time);
     return {};
 }
 
 Result<> MainWindow::toggle_maximize() {
-    if (!gtk_window_get_resizable(window_)) return {};
-    if (gtk_window_is_maximized(window_)) {
-        gtk_window_unmaximize(window_);
+    if (!gtk_window_get_resizable(gtk_window())) return {};
+    if (gtk_window_is_maximized(gtk_window())) {
+        gtk_window_unmaximize(gtk_window());
     } else {
-        gtk_window_maximize(window_);
+        gtk_window_maximize(gtk_window());
     }
     return {};
 }
 
-int MainWindow::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+int MainWindow::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(gtk_window())); }
 
 Result<double> MainWindow::scale_factor() { return scale(); }
 
 Result<Size> MainWindow::inner_size() {
     int width, height;
-    gtk_window_get_size(window_, &width, &height);
+    gtk_window_get_size(gtk_window(), &width, &height);
     return scaled_size(width, height, scale());
 }
 
@@ -323,21 +319,21 @@ Result<Point> MainWindow::inner_position() {
 }
 
 WindowFlags MainWindow::flags() {
-    const bool resizable = gtk_window_get_resizable(window_);
+    const bool resizable = gtk_window_get_resizable(gtk_window());
     return {.fullscreen = (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0,
             .minimized = (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0,
-            .maximized = gtk_window_is_maximized(window_) != 0,
-            .focused = gtk_window_is_active(window_) != 0,
-            .decorated = gtk_window_get_decorated(window_) != 0,
+            .maximized = gtk_window_is_maximized(gtk_window()) != 0,
+            .focused = gtk_window_is_active(gtk_window()) != 0,
+            .decorated = gtk_window_get_decorated(gtk_window()) != 0,
             .resizable = resizable,
             .maximizable = resizable,
             .minimizable = true,
-            .closable = gtk_window_get_deletable(window_) != 0,
-            .enabled = gtk_widget_is_sensitive(GTK_WIDGET(window_)) != 0};
+            .closable = gtk_window_get_deletable(gtk_window()) != 0,
+            .enabled = gtk_widget_is_sensitive(GTK_WIDGET(gtk_window())) != 0};
 }
 
 Result<std::string> MainWindow::title() {
-    const char* title = gtk_window_get_title(window_);
+    const char* title = gtk_window_get_title(gtk_window());
     return std::string(title ? title : "");
 }
 
@@ -351,7 +347,7 @@ Result<Theme> MainWindow::theme() {
 }
 
 Result<Point> MainWindow::cursor_position() {
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(gtk_window())));
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return fail("no pointer device");
     int x, y;
@@ -360,7 +356,7 @@ Result<Point> MainWindow::cursor_position() {
 }
 
 Monitors MainWindow::monitors() {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk_window()));
     GdkWindow* window = gdk_window();
     Monitors monitors{
         .current = described_if_any(window ? gdk_display_get_monitor_at_window(display, window) : nullptr),

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "core/shell.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -25,7 +26,7 @@ public:
     // Shows, raises and focuses the window, hidden or minimized, for a request from outside
     // its own events (a later start of the program).
     void present_on_request();
-    GtkWindow* gtk_window() const { return window_; }
+    GtkWindow* gtk_window() const { return window_.get(); }
     WebKitWebView* web_view() const { return view_; }
 
     std::string_view label() const override { return label_; }
@@ -70,7 +71,7 @@ private:
     bool can_keep_above() const;
 
     std::string label_;
-    GtkWindow* window_ = nullptr;
+    GObjectPtr<GtkWindow> window_;
     WebKitWebView* view_ = nullptr;
     bool transparent_ = false;
     bool visible_at_start_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/log.hpp"
+#include "win32/window_class.hpp"
 
 namespace tz::win32 {
 namespace {
@@ -16,13 +17,12 @@ constexpr UINT open_link = WM_APP + 3;
 
 DeferredUrlLauncher::DeferredUrlLauncher(UrlLauncher& now) : now_(now) {
     WNDCLASSEXW klass{};
-    klass.cbSize = sizeof(klass);
     klass.lpfnWndProc = window_proc;
-    klass.hInstance = GetModuleHandleW(nullptr);
     klass.lpszClassName = launcher_class;
-    RegisterClassExW(&klass);
+    // Without its class the window is not made, and launch says so.
+    (void)register_window_class(klass);
     window_ = CreateWindowExW(0, launcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              klass.hInstance, this);
+                              GetModuleHandleW(nullptr), this);
 }
 
 DeferredUrlLauncher::~DeferredUrlLauncher() {
@@ -46,13 +46,9 @@ Result<> DeferredUrlLauncher::launch(const std::string& url) {
 }
 
 LRESULT CALLBACK DeferredUrlLauncher::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-    }
+    auto* self = owner_of<DeferredUrlLauncher>(hwnd, message, lparam);
     if (message == open_link) {
         const std::unique_ptr<std::string> url(reinterpret_cast<std::string*>(lparam));
-        auto* self = reinterpret_cast<DeferredUrlLauncher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (auto opened = self->now_.launch(*url); !opened) {
             log_line("%s", opened.error().c_str());
         }

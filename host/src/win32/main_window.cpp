@@ -10,6 +10,7 @@
 #include "core/resize_edge.hpp"
 #include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
+#include "win32/window_class.hpp"
 
 // How the frameless window is made, and why it is see-through on Windows 10 and 11:
 // - Frame: the styles of a normal resizable overlapped window (WS_OVERLAPPEDWINDOW: a caption,
@@ -111,9 +112,7 @@ MainWindow::~MainWindow() {
 Result<> MainWindow::create() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW klass{};
-    klass.cbSize = sizeof(klass);
     klass.lpfnWndProc = window_proc;
-    klass.hInstance = instance;
     klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     klass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));  // alpha 0 under DWM
     klass.lpszClassName = main_window_class;
@@ -121,9 +120,7 @@ Result<> MainWindow::create() {
     // system wants at its DPI: the large one for Alt+Tab, the small one for the taskbar button.
     LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_LARGE, &klass.hIcon);
     LoadIconMetric(instance, MAKEINTRESOURCEW(32512), LIM_SMALL, &klass.hIconSm);
-    if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        return fail("cannot register the window class (error " + std::to_string(GetLastError()) + ")");
-    }
+    if (auto registered = register_window_class(klass); !registered) return registered;
 
     // A taskbar button although it has no title bar, unless the definition keeps it off.
     DWORD ex_style = definition_.skip_taskbar ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
@@ -201,13 +198,9 @@ UINT MainWindow::dpi() const {
 }
 
 LRESULT CALLBACK MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = owner_of<MainWindow>(hwnd, message, lparam);
     if (!self) return DefWindowProcW(hwnd, message, wparam, lparam);
+    if (message == WM_NCCREATE) self->hwnd_ = hwnd;
     return self->handle(message, wparam, lparam);
 }
 

@@ -10,6 +10,7 @@
 #include "core/log.hpp"
 #include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
+#include "win32/window_class.hpp"
 
 namespace tz::win32 {
 namespace {
@@ -75,13 +76,9 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
     std::unique_ptr<Tray> tray(new Tray(definition));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW klass{};
-    klass.cbSize = sizeof(klass);
     klass.lpfnWndProc = window_proc;
-    klass.hInstance = instance;
     klass.lpszClassName = tray_class;
-    if (!RegisterClassExW(&klass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        return fail("cannot register the tray's window class");
-    }
+    if (auto registered = register_window_class(klass); !registered) return fail(registered.error());
     // A hidden window of its own: the menu needs a foreground window to close when it should.
     tray->window_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_class, L"", WS_POPUP, 0, 0, 0, 0,
                                     nullptr, nullptr, instance, tray.get());
@@ -144,11 +141,7 @@ Tray::~Tray() {
 }
 
 LRESULT CALLBACK Tray::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-    }
-    auto* tray = reinterpret_cast<Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* tray = owner_of<Tray>(hwnd, message, lparam);
     if (tray && message == icon_message) {
         tray->on_icon(LOWORD(lparam), {GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
         return 0;
