@@ -67,11 +67,9 @@ std::optional<Monitor> described(HMONITOR monitor) {
     MONITORINFOEXW info{};
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(monitor, &info)) return std::nullopt;
-    UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
-    UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
-    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) {
-        dpi_x = USER_DEFAULT_SCREEN_DPI;
-    }
+    UINT dpi_x = 0;
+    UINT dpi_y = 0;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = USER_DEFAULT_SCREEN_DPI;
     return Monitor{.name = narrowed(info.szDevice),
                    .scale_factor = scale_of(dpi_x),
                    .position = corner(info.rcMonitor),
@@ -83,16 +81,6 @@ std::optional<Monitor> described(HMONITOR monitor) {
 BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
     return TRUE;
-}
-
-// The user's app theme: Personalize\AppsUseLightTheme 0 means dark.
-Theme app_theme() {
-    DWORD light = 1;
-    DWORD bytes = sizeof(light);
-    RegGetValueW(HKEY_CURRENT_USER,
-                 L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                 L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes);
-    return light == 0 ? Theme::dark : Theme::light;
 }
 
 }  // namespace
@@ -401,7 +389,14 @@ Result<std::string> MainWindow::title() {
     return narrowed(title);
 }
 
-Result<Theme> MainWindow::theme() { return app_theme(); }
+// The user's app theme: Personalize\AppsUseLightTheme 0 means dark.
+Result<Theme> MainWindow::theme() {
+    DWORD light = 1;
+    DWORD bytes = sizeof(light);
+    RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                 L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &bytes);
+    return light == 0 ? Theme::dark : Theme::light;
+}
 
 Result<Point> MainWindow::cursor_position() {
     POINT at{};

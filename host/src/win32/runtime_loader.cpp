@@ -35,15 +35,11 @@ std::optional<std::array<unsigned, 4>> parse_version(const std::wstring& text) {
     const wchar_t* at = text.c_str();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         wchar_t* end = nullptr;
-        const unsigned long value = std::wcstoul(at, &end, 10);
-        if (end == at) return std::nullopt;
-        parts[i] = static_cast<unsigned>(value);
-        if (i + 1 < parts.size()) {
-            if (*end != L'.') return std::nullopt;
-            at = end + 1;
-        } else if (*end != L'\0') {
-            return std::nullopt;
-        }
+        parts[i] = static_cast<unsigned>(std::wcstoul(at, &end, 10));
+        // Numbers joined by dots, and nothing after the last.
+        const wchar_t after = i + 1 < parts.size() ? L'.' : L'\0';
+        if (end == at || *end != after) return std::nullopt;
+        at = end + 1;
     }
     return parts;
 }
