@@ -294,20 +294,24 @@ Result<Size> MainWindow::inner_size() {
     return scaled_size(width, height, scale());
 }
 
-Result<Size> MainWindow::outer_size() {
+Result<GdkRectangle> MainWindow::frame() const {
     GdkWindow* window = gdk_window();
     if (!window) return fail("window is not realized");
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
-    return scaled_size(frame.width, frame.height, scale());
+    return frame;
+}
+
+Result<Size> MainWindow::outer_size() {
+    const auto frame = this->frame();
+    if (!frame) return fail(frame.error());
+    return scaled_size(frame->width, frame->height, scale());
 }
 
 Result<Point> MainWindow::outer_position() {
-    GdkWindow* window = gdk_window();
-    if (!window) return fail("window is not realized");
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(window, &frame);
-    return scaled(frame.x, frame.y, scale());
+    const auto frame = this->frame();
+    if (!frame) return fail(frame.error());
+    return scaled(frame->x, frame->y, scale());
 }
 
 Result<Point> MainWindow::inner_position() {

@@ -66,6 +66,8 @@ private:
 
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
     int scale() const;
+    // The whole window, frame included, in logical pixels; an error before it is realized.
+    Result<GdkRectangle> frame() const;
     bool button_still_down(guint button) const;
     GdkWindow* gdk_window() const;
     bool can_keep_above() const;

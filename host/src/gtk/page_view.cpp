@@ -170,11 +170,11 @@ GObjectPtr<WebKitWebContext> create_context(const PageViewSetup& setup) {
 void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     auto on_started = +[](WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
-        WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, "tzolvan-clock");
-        webkit_application_info_set_version(info, 0, 1, 0);
-        webkit_automation_session_set_application_info(session, info);
-        webkit_application_info_unref(info);
+        const UniqueHandle<WebKitApplicationInfo*, webkit_application_info_unref> info(
+            webkit_application_info_new());
+        webkit_application_info_set_name(info.get(), "tzolvan-clock");
+        webkit_application_info_set_version(info.get(), 0, 1, 0);
+        webkit_automation_session_set_application_info(session, info.get());
         auto on_create = +[](WebKitAutomationSession*, gpointer view) -> WebKitWebView* {
             // The first session gets the window's view; nothing else is ever opened.
             static bool given = false;
