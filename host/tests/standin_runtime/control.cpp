@@ -1,6 +1,7 @@
 #include <winsock2.h>  // before windows.h
 
 #include "control.hpp"
+#include "socket_lines.hpp"
 
 #include <cstdio>
 #include <future>
@@ -37,42 +38,23 @@ void make_ui_window() {
                                 klass.hInstance, nullptr);
 }
 
-bool send_all(SOCKET socket, const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const int n = send(socket, text.data() + sent, static_cast<int>(text.size() - sent), 0);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // One test connection at a time; each line in, one line out.
 void serve(SOCKET listener, Command run) {
     for (;;) {
         SOCKET client = accept(listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) return;
-        std::string pending;
-        char buffer[4096];
-        for (;;) {
-            const int n = recv(client, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
-            pending.append(buffer, static_cast<std::size_t>(n));
-            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                const std::string line = pending.substr(0, end);
-                pending.erase(0, end + 1);
-                std::promise<nlohmann::json> answer;
-                auto result = answer.get_future();
-                post_to_ui([&] {
-                    try {
-                        answer.set_value(run(nlohmann::json::parse(line)));
-                    } catch (const std::exception& error) {
-                        answer.set_value({{"error", error.what()}});
-                    }
-                });
-                if (!send_all(client, result.get().dump() + "\n")) break;
-            }
-        }
+        read_lines(client, [&](const std::string& line) {
+            std::promise<nlohmann::json> answer;
+            auto result = answer.get_future();
+            post_to_ui([&] {
+                try {
+                    answer.set_value(run(nlohmann::json::parse(line)));
+                } catch (const std::exception& error) {
+                    answer.set_value({{"error", error.what()}});
+                }
+            });
+            return send_all(client, result.get().dump() + "\n");
+        });
         closesocket(client);
     }
 }

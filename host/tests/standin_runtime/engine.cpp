@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "control.hpp"
+#include "socket_lines.hpp"
 
 namespace standin::engine {
 namespace {
@@ -48,13 +49,7 @@ std::string bed_address() {
 bool send_line(const json& message) {
     const std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     std::lock_guard guard(lock);
-    if (link == INVALID_SOCKET) return false;
-    for (std::size_t sent = 0; sent < text.size();) {
-        const int n = send(link, text.data() + sent, static_cast<int>(text.size() - sent), 0);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    return link != INVALID_SOCKET && send_all(link, text);
 }
 
 // Whatever still waits for the bed gets an error: the bed (or the engine) went away.
@@ -67,39 +62,33 @@ void fail_all_waiting() {
     for (auto& [id, entry] : left) deliver(std::move(entry), {{"error", "the test bed's engine went away"}});
 }
 
-void read_lines(SOCKET socket, std::function<void(const json&, Reply)> on_event) {
-    std::string pending;
-    char buffer[16384];
-    for (;;) {
-        const int n = recv(socket, buffer, sizeof(buffer), 0);
-        if (n <= 0) break;
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            json message = json::parse(pending.substr(0, end), nullptr, false);
-            pending.erase(0, end + 1);
-            if (!message.is_object()) continue;
-            if (message.contains("re")) {
-                Waiting entry;
-                {
-                    std::lock_guard guard(lock);
-                    const auto found = waiting.find(message["re"].get<long long>());
-                    if (found == waiting.end()) continue;
-                    entry = std::move(found->second);
-                    waiting.erase(found);
-                }
-                deliver(std::move(entry), message);
-                continue;
+// The bed's lines: answers to what was asked, and events for the host.
+void follow_bed(SOCKET socket, std::function<void(const json&, Reply)> on_event) {
+    read_lines(socket, [&](const std::string& line) {
+        json message = json::parse(line, nullptr, false);
+        if (!message.is_object()) return true;
+        if (message.contains("re")) {
+            Waiting entry;
+            {
+                std::lock_guard guard(lock);
+                const auto found = waiting.find(message["re"].get<long long>());
+                if (found == waiting.end()) return true;
+                entry = std::move(found->second);
+                waiting.erase(found);
             }
-            post_to_ui([on_event, message] {
-                Reply reply = [id = message.value("id", json())](json answer) {
-                    if (id.is_null()) return;
-                    answer["re"] = id;
-                    send_line(answer);
-                };
-                on_event(message, reply);
-            });
+            deliver(std::move(entry), message);
+            return true;
         }
-    }
+        post_to_ui([on_event, message] {
+            Reply reply = [id = message.value("id", json())](json answer) {
+                if (id.is_null()) return;
+                answer["re"] = id;
+                send_line(answer);
+            };
+            on_event(message, reply);
+        });
+        return true;
+    });
     {
         std::lock_guard guard(lock);
         closesocket(link);
@@ -146,7 +135,7 @@ bool connect(std::function<void(const json&, Reply)> on_event) {
         std::lock_guard guard(lock);
         link = socket;
     }
-    std::thread(read_lines, socket, std::move(on_event)).detach();
+    std::thread(follow_bed, socket, std::move(on_event)).detach();
     return true;
 }
 
