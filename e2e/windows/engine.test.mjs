@@ -18,12 +18,12 @@ import {
 import { waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
 import { isAbove, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { windowTitle } from '../lib/program.mjs';
 import { ChromiumEngine, pageOrigin } from './lib/chromium_engine.mjs';
 import { decodePng } from './lib/pe_resources.mjs';
 import { WinePrefix, endSessionPath, exePath, startProgram } from './lib/wine_host.mjs';
 import { WineTray } from './lib/wine_tray.mjs';
 
-const windowTitle = 'Tzolvan Clock';
 const ownLines = (text) => text.split(/\r?\n/).filter((line) => line.startsWith('tzolvan-clock:'));
 
 describe('the Windows program with Chromium behind the stand-in runtime', () => {

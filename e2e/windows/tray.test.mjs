@@ -10,10 +10,9 @@ import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
 import { click, isAbove, keepScreenshot, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { windowTitle } from '../lib/program.mjs';
 import { WinePrefix, exePath, startProgram, taskbarRestartPath as taskbarRestart } from './lib/wine_host.mjs';
 import { WineTray } from './lib/wine_tray.mjs';
-
-const windowTitle = 'Tzolvan Clock';
 
 describe('the tray icon under Wine, in trayer', () => {
   let bed;
