@@ -2,7 +2,7 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "engine.hpp"
 #include "local_storage.hpp"
@@ -15,6 +15,7 @@ constexpr DWORD shutdown_ms = 700;
 
 std::mutex lock;
 HANDLE browser = nullptr;
+HANDLE shut_down = nullptr;  // set: the browser process ends in order
 DWORD browser_id = 0;
 int open_web_views = 0;
 
@@ -30,15 +31,14 @@ std::wstring browser_executable() {
     return folder + L"\\msedgewebview2.exe";
 }
 
-void end_in_order(HANDLE process) {
-    if (engine::connected()) {
-        // The engine's browser shuts down in its own order and time, writing what it writes.
-        engine::ask_and_wait({{"op", "close"}}, 20000);
-    } else {
-        Sleep(shutdown_ms);
-        commit_local_storage();
-    }
-    TerminateProcess(process, 0);
+// The browser process shuts itself down: the stand-in only says so and lets go of it. Nothing
+// of ours is left running inside the host for the shutdown, as with the real runtime, whose
+// browser is a process of its own: a host that ends the moment the browser has gone must not
+// find a thread of ours still on its way out (a process that ends while one of its threads is
+// ending can hang in its own exit).
+void end_in_order(HANDLE process, HANDLE event) {
+    SetEvent(event);
+    CloseHandle(event);
     CloseHandle(process);
 }
 
@@ -47,19 +47,32 @@ void end_in_order(HANDLE process) {
 HRESULT start_browser_process() {
     std::lock_guard guard(lock);
     if (browser) return S_OK;
-    // It watches the host: when the host process ends, so does it, writing nothing.
+    static unsigned started = 0;
+    const std::wstring event_name = L"Local\\TzStandinBrowserShutDown-" + std::to_wstring(GetCurrentProcessId()) +
+                                    L"-" + std::to_wstring(++started);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+    if (!event) return HRESULT_FROM_WIN32(GetLastError());
+    // The engine's browser writes its storage itself, and has shut down once the bed answers.
+    const bool engine_mode = engine::wanted();
     std::wstring command = L"\"" + browser_executable() + L"\" --host-process=" +
-                           std::to_wstring(GetCurrentProcessId());
+                           std::to_wstring(GetCurrentProcessId()) + L" --shut-down-event=" + event_name +
+                           L" --shutdown-ms=" + std::to_wstring(engine_mode ? 0 : shutdown_ms);
+    if (const auto file = local_storage_file(); !engine_mode && !file.empty()) {
+        command += L" \"--storage-file=" + file.wstring() + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
+    PROCESS_INFORMATION started_process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started)) {
-        return HRESULT_FROM_WIN32(GetLastError());
+                        &started_process)) {
+        const DWORD error = GetLastError();
+        CloseHandle(event);
+        return HRESULT_FROM_WIN32(error);
     }
-    CloseHandle(started.hThread);
-    browser = started.hProcess;
-    browser_id = started.dwProcessId;
+    CloseHandle(started_process.hThread);
+    browser = started_process.hProcess;
+    browser_id = started_process.dwProcessId;
+    shut_down = event;
     return S_OK;
 }
 
@@ -74,11 +87,23 @@ void web_view_opened() {
 }
 
 void web_view_closed() {
-    std::lock_guard guard(lock);
-    if (--open_web_views > 0 || !browser) return;
-    std::thread(end_in_order, browser).detach();
-    browser = nullptr;
-    browser_id = 0;
+    HANDLE process = nullptr;
+    HANDLE event = nullptr;
+    {
+        std::lock_guard guard(lock);
+        if (--open_web_views > 0 || !browser) return;
+        process = std::exchange(browser, nullptr);
+        event = std::exchange(shut_down, nullptr);
+        browser_id = 0;
+    }
+    if (engine::connected()) {
+        // The engine's browser shuts down in its own order and time; its answer comes on the
+        // thread the host runs its messages on, as the runtime's own events do.
+        engine::ask({{"op", "close"}}, [process, event](const nlohmann::json&) { end_in_order(process, event); });
+        return;
+    }
+    stage_local_storage();
+    end_in_order(process, event);
 }
 
 }  // namespace standin

@@ -22,7 +22,7 @@ Storage& storage() {
     return instance;
 }
 
-// The page writes on the host's UI thread; the browser process commits on its way out.
+// The page writes on the host's UI thread, and the test's commands read from it too.
 std::mutex storage_lock;
 
 }  // namespace
@@ -56,21 +56,26 @@ std::optional<std::string> local_item(const std::string& key) {
     return found->second;
 }
 
-void commit_local_storage() {
+std::filesystem::path local_storage_file() {
+    std::lock_guard guard(storage_lock);
+    return storage().file;
+}
+
+void stage_local_storage() {
     std::lock_guard guard(storage_lock);
     Storage& s = storage();
-    if (!s.dirty || s.file.empty()) return;
+    if (s.file.empty()) return;
+    const std::filesystem::path staged = s.file.wstring() + L".new";
     std::error_code ignored;
+    if (!s.dirty) {
+        // Left by a host that ended without waiting: never to be committed now.
+        std::filesystem::remove(staged, ignored);
+        return;
+    }
     std::filesystem::create_directories(s.file.parent_path(), ignored);
-    const std::filesystem::path next = s.file.wstring() + L".new";
-    {
-        std::ofstream out(next, std::ios::binary | std::ios::trunc);
-        out << nlohmann::json(s.items).dump();
-        if (!out.flush()) return;
-    }
-    if (MoveFileExW(next.c_str(), s.file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        s.dirty = false;
-    }
+    std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+    out << nlohmann::json(s.items).dump();
+    if (out.flush()) s.dirty = false;
 }
 
 }  // namespace standin

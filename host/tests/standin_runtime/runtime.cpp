@@ -832,13 +832,18 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
     if (!done) return E_POINTER;
+    static bool storage_opened = false;
     static bool started = false;
+    if (!storage_opened) {
+        // before the browser process starts: it commits this storage when it ends in order
+        storage_opened = true;
+        standin::open_local_storage(user_data_folder ? std::filesystem::path(user_data_folder)
+                                                     : std::filesystem::path());
+    }
     if (const HRESULT browser = standin::start_browser_process(); FAILED(browser)) return browser;
     if (!started) {
         started = true;
         standin::start_control(run);
-        standin::open_local_storage(user_data_folder ? std::filesystem::path(user_data_folder)
-                                                     : std::filesystem::path());
     }
     wchar_t background[32] = L"";
     const bool background_set =
