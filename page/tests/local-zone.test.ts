@@ -24,8 +24,11 @@ function fakeStorage(initial: Record<string, string> = {}) {
 
 const unusedHost = {} as SettingsHost;
 
+// Outside the widget the system's zone list is awaited too, and comes at once as none.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 /** A fresh clock whose local zone has been loaded from `storage`. */
-function loadedClock(storage: SettingsStorage) {
+async function loadedClock(storage: SettingsStorage) {
   const model = createClockModel();
   createSettings({
     storage,
@@ -33,6 +36,7 @@ function loadedClock(storage: SettingsStorage) {
     root: { style: { setProperty() {} } },
     clock: model,
   }).loadLocalZone();
+  await settle();
   return model;
 }
 
@@ -46,16 +50,16 @@ describe("local zone: initial value and persistence", () => {
     ["nothing stored", {}],
     ["an empty value", { [LOCAL_TZ_KEY]: "" }],
     ["a zone the platform rejects", { [LOCAL_TZ_KEY]: "Mars/Olympus_Mons" }],
-  ])("with %s, starts from the system zone and writes it back at once", (_case, initial) => {
+  ])("with %s, starts from the system zone and writes it back at once", async (_case, initial) => {
     const { storage, writes } = fakeStorage(initial);
-    const model = loadedClock(storage);
+    const model = await loadedClock(storage);
     expect(get(model.localTimezone)).toBe(systemTimezone());
     expect(writes).toEqual([[LOCAL_TZ_KEY, systemTimezone()]]);
   });
 
-  it("keeps a stored zone over the system's, and writes only real changes", () => {
+  it("keeps a stored zone over the system's, and writes only real changes", async () => {
     const { storage, items, writes } = fakeStorage({ [LOCAL_TZ_KEY]: otherZone });
-    const model = loadedClock(storage);
+    const model = await loadedClock(storage);
     expect(get(model.localTimezone)).toBe(otherZone);
 
     writes.length = 0;
@@ -67,13 +71,13 @@ describe("local zone: initial value and persistence", () => {
     expect(items.get(LOCAL_TZ_KEY)).toBe("Europe/London");
   });
 
-  it("stores the plain zone id, not JSON", () => {
+  it("stores the plain zone id, not JSON", async () => {
     const { storage, items } = fakeStorage();
-    loadedClock(storage).localTimezone.set("America/New_York");
+    (await loadedClock(storage)).localTimezone.set("America/New_York");
     expect(items.get(LOCAL_TZ_KEY)).toBe("America/New_York");
   });
 
-  it("works when storage refuses reads or writes", () => {
+  it("works when storage refuses reads or writes", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const refusing: SettingsStorage = {
       getItem: () => {
@@ -83,7 +87,7 @@ describe("local zone: initial value and persistence", () => {
         throw new Error("QuotaExceededError");
       },
     };
-    const model = loadedClock(refusing);
+    const model = await loadedClock(refusing);
     expect(get(model.localTimezone)).toBe(systemTimezone());
     model.localTimezone.set("Europe/Paris");
     expect(get(model.localTimezone)).toBe("Europe/Paris");

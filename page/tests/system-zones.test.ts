@@ -48,13 +48,14 @@ describe("the system's zone data over the engine's", () => {
       interval(19800, "+0530"),
       ["03:19:30", "Thu, Dec 17", "GMT+5:30"],
     ],
-    ["the system's letters", "America/Denver", interval(-21600, "CST"), ["15:49:30", "Wed, Dec 16", "CST"]],
-    ["UTC itself", "Asia/Tokyo", interval(0, "UTC"), ["21:49:30", "Wed, Dec 16", "UTC"]],
+    // the engine's en-US form of the offset, not the database's letters
+    ["other letters", "America/Denver", interval(-21600, "CST"), ["15:49:30", "Wed, Dec 16", "GMT-6"]],
+    ["UTC itself", "Asia/Tokyo", interval(0, "UTC"), ["21:49:30", "Wed, Dec 16", "GMT"]],
     [
       "a zone the engine does not know",
       "America/Nowhere_Yet",
       interval(-25200, "MST"),
-      ["14:49:30", "Wed, Dec 16", "MST"],
+      ["14:49:30", "Wed, Dec 16", "GMT-7"],
     ],
   ])("%s", (_case, zone, system, expected) => {
     expect(texts(zone, system)).toEqual(expected);
