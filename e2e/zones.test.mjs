@@ -9,8 +9,10 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
-import { sleep } from './lib/processes.mjs';
+import {
+  chosenZones, localZoneKey, openSettings, pickZone, row, settingsKey, waitForClock,
+} from './lib/clock_page.mjs';
+import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 
 // What the system's database says of a zone at a whole second.
@@ -28,10 +30,10 @@ function offsetOfGmtName(name) {
 }
 
 // The row agrees with the system at one of the last few seconds (a row shows the instant of
-// its last tick); its abbreviation is the system's letters or the system's offset as en-US
-// writes it.
-function assertAgreesWithDate(shown, zone) {
-  const now = Math.floor(Date.now() / 1000);
+// its last tick), shifted by `shiftSeconds` where the rows look ahead or back; its
+// abbreviation is the system's letters or the system's offset as en-US writes it.
+function assertAgreesWithDate(shown, zone, shiftSeconds = 0) {
+  const now = Math.floor(Date.now() / 1000) + shiftSeconds;
   const said = [0, 1, 2, 3].map((back) => dateSays(zone, now - back));
   assert.ok(said.some((s) => s.time === shown.time && s.date === shown.date),
     `${zone}: shows ${shown.time} ${shown.date}, date says ${said[0].time} ${said[0].date}`);
@@ -100,6 +102,31 @@ describe('the time in every zone, the machine in Asia/Almaty', () => {
     for (const retired of ['Asia/Calcutta', 'Europe/Kiev', 'America/Godthab']) assert.ok(!offered.includes(retired), retired);
   });
 
+  test('scrubbing a day back and forth shows both rows at every step, as date does', async () => {
+    const STEP = 15 * 60;
+    const wheel = (deltaY) => program.execute(`
+      document.querySelector('.clock-display').dispatchEvent(new WheelEvent('wheel', { deltaY: arguments[0], bubbles: true }));
+    `, [deltaY]);
+    const zones = { LOCAL: 'Asia/Almaty', WORKING: (await row(program, 'WORKING')).zone.slice(1, -1) };
+    // a day back in quarter hours (a wheel turned towards the user), then forward to now
+    const back = [...Array(96).keys()].map((i) => -(i + 1));
+    const moves = [...back.map((step) => [100, step]), ...back.slice(0, -1).reverse().concat(0).map((step) => [-100, step])];
+    for (const [deltaY, step] of moves) {
+      await wheel(deltaY);
+      for (const label of ['LOCAL', 'WORKING']) {
+        const shown = await waitUntil(async () => {
+          const reading = await row(program, label);
+          return reading && !reading.pending ? reading : null;
+        }, { timeout: 5000, what: `the ${label} row at ${step * 15} minutes` });
+        assertAgreesWithDate(shown, zones[label], step * STEP);
+      }
+    }
+    await program.execute(`
+      document.querySelector('.clock-display').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    `);
+    assertAgreesWithDate(await row(program, 'LOCAL'), 'Asia/Almaty');
+  });
+
   test('a stored former name stays as it is and shows the right time', async () => {
     const record = JSON.parse(await program.localStorageGet(settingsKey));
     await program.localStorageSet(settingsKey, JSON.stringify({ ...record, workTz: 'Asia/Calcutta' }));
@@ -110,5 +137,71 @@ describe('the time in every zone, the machine in Asia/Almaty', () => {
     assert.equal(shown.zone, '(Asia/Calcutta)');
     assertAgreesWithDate(shown, 'Asia/Kolkata');
     assert.equal(JSON.parse(await program.localStorageGet(settingsKey)).workTz, 'Asia/Calcutta');
+  });
+});
+
+// Zones the web engine's data (2022) does not have, though the system's database does.
+describe('zones the engine lacks, and the machine in them', () => {
+  let bed;
+  let program;
+  const start = async (tz) => {
+    program = await startDriven(bed, { env: { TZ: tz } });
+    await waitForClock(program);
+  };
+  // The local zone as if never stored: the page is loaded again and asks the system anew.
+  const forgetLocalZone = async () => {
+    await program.execute('localStorage.removeItem(arguments[0]); location.reload();', [localZoneKey]);
+    await sleep(500);
+    await waitForClock(program);
+  };
+  before(async () => {
+    bed = await startBed();
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  test('with TZ set to one and nothing stored, LOCAL shows it as date does, and stores it', async () => {
+    await start('America/Ciudad_Juarez');
+    const local = await row(program, 'LOCAL');
+    assert.equal(local.zone, '(America/Ciudad_Juarez)');
+    assertAgreesWithDate(local, 'America/Ciudad_Juarez');
+    assert.equal(await program.localStorageGet(localZoneKey), 'America/Ciudad_Juarez');
+  });
+
+  test('one chosen as the working zone survives a restart, and the picker names the stored local zone', async () => {
+    await openSettings(program);
+    await pickZone(program, 'Working Timezone', 'coyhaique', 'America/Coyhaique');
+    assertAgreesWithDate(await row(program, 'WORKING'), 'America/Coyhaique');
+    await program.stop();
+
+    // the system's zone changed meanwhile: a POSIX rule, which the engine cannot read
+    await start('EST5EDT,M3.2.0,M11.1.0');
+    const working = await row(program, 'WORKING');
+    assert.equal(working.zone, '(America/Coyhaique)');
+    assertAgreesWithDate(working, 'America/Coyhaique');
+    const local = await row(program, 'LOCAL');
+    assert.equal(local.zone, '(America/Ciudad_Juarez)');
+    assertAgreesWithDate(local, 'America/Ciudad_Juarez');
+    await openSettings(program);
+    assert.deepEqual(await chosenZones(program), ['America/Ciudad_Juarez', 'America/Coyhaique']);
+  });
+
+  test("with TZ a rule and nothing stored, LOCAL shows the rule's time as date does", async () => {
+    await forgetLocalZone();
+    const local = await row(program, 'LOCAL');
+    assert.equal(local.zone, '(EST5EDT,M3.2.0,M11.1.0)');
+    assertAgreesWithDate(local, 'EST5EDT,M3.2.0,M11.1.0');
+    await program.stop();
+  });
+
+  test("with TZ a former name, LOCAL shows and stores today's name", async () => {
+    await start('Asia/Calcutta');
+    await forgetLocalZone();
+    const local = await row(program, 'LOCAL');
+    assert.equal(local.zone, '(Asia/Kolkata)');
+    assertAgreesWithDate(local, 'Asia/Kolkata');
+    assert.equal(await program.localStorageGet(localZoneKey), 'Asia/Kolkata');
   });
 });

@@ -47,11 +47,13 @@ public:
 };
 
 // A zone database of a few zones: Europe/Kyiv (also known as Europe/Kiev) two hours east of
-// UTC until 2027-03-28T01:00Z, Asia/Almaty five hours east for good; records what it reads
-// ("names", then each zone).
+// UTC from 2026-10-25T01:00Z until 2027-03-28T01:00Z, Asia/Almaty five hours east for good;
+// the system's own zone is `system` (none unless set); records what it reads ("names", then
+// each zone).
 class FakeTimeZones final : public TimeZoneDatabase, public FailureSwitches {
 public:
     std::vector<std::string> read;
+    std::string system;
 
     Result<std::shared_ptr<const ZoneNames>> names() override {
         read.emplace_back("names");
@@ -63,9 +65,13 @@ public:
     Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override {
         read.emplace_back(zone);
         if (auto error = failure("interval_at")) return fail(*error);
-        if (zone == "Asia/Almaty") return ZoneInterval{18000, "+05", at + interval_horizon_seconds};
-        return ZoneInterval{7200, "EET", 1806195600};
+        if (zone == "Asia/Almaty") {
+            return ZoneInterval{18000, "+05", at + interval_horizon_seconds, at - interval_horizon_seconds};
+        }
+        if (zone == system) return ZoneInterval{-18000, "EST", at + 3600, at - 3600};
+        return ZoneInterval{7200, "EET", 1806195600, 1792890000};
     }
+    std::string system_zone() override { return system; }
 };
 
 // A whole host in memory: a shell with its "main" window, the login entry, the link opener,

@@ -369,7 +369,25 @@ TEST_F(RequestChannel, ListsTheZonesAndTheirFormerNames) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, (json{{"zones", {"Asia/Almaty", "Europe/Kyiv"}},
                              {"formerNames", {{"Europe/Kiev", "Europe/Kyiv"}}},
-                             {"countries", {{"Europe/Kyiv", "Ukraine"}}}}));
+                             {"countries", {{"Europe/Kyiv", "Ukraine"}}},
+                             {"system", nullptr}}));
+    host.zones.system = "Europe/Kyiv";
+    EXPECT_EQ(ask("timezone.list")->at("system"), "Europe/Kyiv");
+}
+
+TEST_F(RequestChannel, AnswersForTheSystemsOwnRuleButNoOtherUnknownName) {
+    host.zones.system = "EST5EDT,M3.2.0,M11.1.0";
+    auto answer = ask("timezone.offsets",
+                      {{"zones", {"EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", ""}},
+                       {"at", 1797422400000.0}});
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (json{{"EST5EDT,M3.2.0,M11.1.0",
+                              {{"offset", -18000}, {"abbreviation", "EST"},
+                               {"from", (1797422400 - 3600) * 1000LL},
+                               {"until", (1797422400 + 3600) * 1000LL}}},
+                             {"CET-1CEST,M3.5.0,M10.5.0/3", nullptr},
+                             {"", nullptr}}));
+    EXPECT_EQ(host.zones.read, (std::vector<std::string>{"names", "EST5EDT,M3.2.0,M11.1.0"}));
 }
 
 TEST_F(RequestChannel, AnswersZoneOffsetsAndReadsOnlyKnownZones) {
@@ -379,9 +397,11 @@ TEST_F(RequestChannel, AnswersZoneOffsetsAndReadsOnlyKnownZones) {
                        {"at", 1797422400500.0}});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, (json{
-        {"Europe/Kiev", {{"offset", 7200}, {"abbreviation", "EET"}, {"until", 1806195600000}}},
+        {"Europe/Kiev",
+         {{"offset", 7200}, {"abbreviation", "EET"}, {"from", 1792890000000}, {"until", 1806195600000}}},
         {"Asia/Almaty",
          {{"offset", 18000}, {"abbreviation", "+05"},
+          {"from", (1797422400 - interval_horizon_seconds) * 1000},
           {"until", (1797422400 + interval_horizon_seconds) * 1000}}},
         {"../../etc/passwd", nullptr},
         {"Mars/Base", nullptr}}));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tz {
@@ -101,6 +103,53 @@ TEST(ZoneIntervals, EndAtTheNextChangeToTheSecondOrAtTheHorizon) {
     EXPECT_EQ(next_change_after(0, zone_with_changes_at({-5000})), interval_horizon_seconds);
     // negative instants (before 1970) work the same
     EXPECT_EQ(next_change_after(-100000, zone_with_changes_at({-7})), -7);
+}
+
+TEST(ZoneIntervals, StartAtTheLastChangeToTheSecondOrAtTheHorizon) {
+    constexpr std::int64_t october_2026 = 1792890000, march_2027 = 1806195600;
+    auto berlin = zone_with_changes_at({october_2026, march_2027});
+    struct Case {
+        std::int64_t at;
+        std::int64_t from;
+    };
+    const std::vector<Case> cases{
+        {1797422400, october_2026},
+        {october_2026, october_2026},      // the change's own second
+        {october_2026 - 1, october_2026 - 1 - interval_horizon_seconds},  // none known before
+        {march_2027 + 7200, march_2027},
+        {march_2027 + interval_horizon_seconds, march_2027},  // exactly at the horizon
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(interval_start(c.at, berlin), c.from) << c.at;
+    }
+    EXPECT_EQ(interval_start(0, zone_with_changes_at({-5060, -5000})), -5000);
+    EXPECT_EQ(interval_start(-100000, zone_with_changes_at({-100007})), -100007);
+}
+
+TEST(SystemZone, IsTheZoneTheSettingsNameUnderTodaysNameOrTheRuleAsGiven) {
+    auto names = read_zone_names(compiled_source, country_table, country_names);
+    const std::string* unset = nullptr;
+    struct Case {
+        std::optional<std::string> tz;
+        std::string_view localtime;
+        std::string zone;
+    };
+    const std::vector<Case> cases{
+        {"Europe/Kyiv", "", "Europe/Kyiv"},
+        {"Asia/Calcutta", "/usr/share/zoneinfo/Europe/Rome", "Asia/Kolkata"},  // TZ comes first
+        {":America/Godthab", "", "America/Nuuk"},
+        {"/usr/share/zoneinfo/posix/Europe/Kiev", "", "Europe/Kyiv"},
+        {"", "", "Etc/UTC"},  // the C library's UTC
+        {"EST5EDT,M3.2.0,M11.1.0", "", "EST5EDT,M3.2.0,M11.1.0"},
+        {std::nullopt, "/usr/share/zoneinfo/Asia/Calcutta", "Asia/Kolkata"},
+        {std::nullopt, "../usr/share/zoneinfo/right/Europe/Rome", "Europe/Rome"},
+        {std::nullopt, "/etc/my-own-zone", ""},
+        {std::nullopt, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(system_zone_named(names, c.tz ? &*c.tz : unset, c.localtime), c.zone)
+            << c.tz.value_or("(unset)") << " " << c.localtime;
+    }
 }
 
 }  // namespace

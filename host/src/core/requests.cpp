@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/assets.hpp"
 #include "core/log.hpp"
@@ -109,17 +110,21 @@ Result<json> open_url(const Request& request) {
 constexpr std::size_t most_zones_asked = 1000;
 constexpr double latest_page_instant_ms = 8.64e15;  // JavaScript's Date range, either side of 1970
 
-// {zones: [today's names], formerNames: {former: zone}, countries: {zone: country}}
+// {zones: [today's names], formerNames: {former: zone}, countries: {zone: country},
+//  system: the system's own zone, or null where the web engine's guess stands}
 Result<json> zone_list(const Request& request) {
     auto names = request.services.zones.names();
     if (!names) return fail(names.error());
+    auto system = request.services.zones.system_zone();
     return json{{"zones", (*names)->zones},
                 {"formerNames", (*names)->former_names},
-                {"countries", (*names)->countries}};
+                {"countries", (*names)->countries},
+                {"system", system.empty() ? json(nullptr) : json(system)}};
 }
 
-// {zone: {offset (seconds east of UTC), abbreviation, until (ms)}} at the instant `at` (ms);
-// null for a name the database does not know, which is never looked for on disk.
+// {zone: {offset (seconds east of UTC), abbreviation, from (ms), until (ms)}} at the instant
+// `at` (ms); null for a name the database does not know (other than the system's own zone),
+// which is never looked for on disk.
 Result<json> zone_offsets(const Request& request) {
     auto zones = typed_arg(request, "zones", &json::is_array, "an array of zone names");
     if (!zones) return fail(zones.error());
@@ -140,9 +145,14 @@ Result<json> zone_offsets(const Request& request) {
     if (!names) return fail(names.error());
     const auto at_seconds = static_cast<std::int64_t>(std::floor(at_ms / 1000));
     json answer = json::object();
+    std::optional<std::string> system;  // read only when a name is not in the database
+    auto is_system_zone = [&](const std::string& name) {
+        if (!system) system = request.services.zones.system_zone();
+        return !system->empty() && name == *system;
+    };
     for (const auto& zone : **zones) {
         const auto& name = zone.get_ref<const std::string&>();
-        if (!(*names)->knows(name)) {
+        if (!(*names)->knows(name) && !is_system_zone(name)) {
             answer[name] = nullptr;
             continue;
         }
@@ -150,6 +160,7 @@ Result<json> zone_offsets(const Request& request) {
         if (!interval) return fail(interval.error());
         answer[name] = {{"offset", interval->offset_seconds},
                         {"abbreviation", interval->abbreviation},
+                        {"from", interval->from * 1000},
                         {"until", interval->until * 1000}};
     }
     return answer;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace tz {
 namespace {
@@ -81,33 +82,87 @@ ZoneNames read_zone_names(std::string_view compiled_source, std::string_view cou
     return names;
 }
 
-std::int64_t next_change_after(std::int64_t at,
-                               const std::function<std::int64_t(std::int64_t)>& interval_of,
-                               std::int64_t horizon) {
+namespace {
+
+// The nearest second from `at` in `direction` (+1 or -1) that `interval_of` puts in another
+// interval, or `at + direction * horizon` when none is nearer; and whether one was found.
+std::pair<std::int64_t, bool> nearest_change(
+    std::int64_t at, int direction, const std::function<std::int64_t(std::int64_t)>& interval_of,
+    std::int64_t horizon) {
     const auto here = interval_of(at);
     // Widen the step until it lands in another interval, then halve the gap: intervals only
     // follow each other in order, so "the same interval at both ends" means no change between.
-    std::int64_t same = at;
+    std::int64_t same = 0;
     std::int64_t step = 3600;
     std::int64_t other = 0;
     for (;;) {
         if (step >= horizon) {
-            if (interval_of(at + horizon) == here) return at + horizon;
-            other = at + horizon;
+            if (interval_of(at + direction * horizon) == here) return {at + direction * horizon, false};
+            other = horizon;
             break;
         }
-        if (interval_of(at + step) != here) {
-            other = at + step;
+        if (interval_of(at + direction * step) != here) {
+            other = step;
             break;
         }
-        same = at + step;
+        same = step;
         step *= 2;
     }
     while (other - same > 1) {
         auto middle = same + (other - same) / 2;
-        (interval_of(middle) == here ? same : other) = middle;
+        (interval_of(at + direction * middle) == here ? same : other) = middle;
     }
-    return other;
+    return {at + direction * other, true};
+}
+
+}  // namespace
+
+std::int64_t next_change_after(std::int64_t at,
+                               const std::function<std::int64_t(std::int64_t)>& interval_of,
+                               std::int64_t horizon) {
+    return nearest_change(at, +1, interval_of, horizon).first;
+}
+
+std::int64_t interval_start(std::int64_t at,
+                            const std::function<std::int64_t(std::int64_t)>& interval_of,
+                            std::int64_t horizon) {
+    const auto [before, found] = nearest_change(at, -1, interval_of, horizon);
+    // `before` is the last second of the interval before this one
+    return found ? before + 1 : before;
+}
+
+std::string ZoneNames::todays_name(std::string_view name) const {
+    if (std::binary_search(zones.begin(), zones.end(), name)) return std::string(name);
+    auto former = former_names.find(name);
+    return former == former_names.end() ? std::string() : former->second;
+}
+
+namespace {
+
+// "/usr/share/zoneinfo/posix/Europe/Berlin" -> "Europe/Berlin": the zone a path into the
+// database's folder names; any other text as it is.
+std::string_view zone_of_path(std::string_view path) {
+    constexpr std::string_view folder = "zoneinfo/";
+    const auto at = path.rfind(folder);
+    if (at == std::string_view::npos) return path;
+    path.remove_prefix(at + folder.size());
+    for (std::string_view variant : {"posix/", "right/"}) {
+        if (path.starts_with(variant)) path.remove_prefix(variant.size());
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string system_zone_named(const ZoneNames& names, const std::string* tz_variable,
+                              std::string_view localtime_target) {
+    if (!tz_variable) return names.todays_name(zone_of_path(localtime_target));
+    std::string_view value = *tz_variable;
+    if (value.starts_with(':')) value.remove_prefix(1);
+    // the C library reads an empty TZ as UTC
+    if (value.empty()) value = "UTC";
+    auto zone = names.todays_name(zone_of_path(value));
+    return zone.empty() ? std::string(value) : zone;
 }
 
 }  // namespace tz

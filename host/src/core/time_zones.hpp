@@ -25,6 +25,9 @@ struct ZoneNames {
 
     // Whether `name` is a zone or a former name of one.
     bool knows(std::string_view name) const;
+    // The zone under the name the database uses today ("Asia/Calcutta" -> "Asia/Kolkata");
+    // empty for a name it does not know.
+    std::string todays_name(std::string_view name) const;
 };
 
 // The names from the database's compiled source text (tzdata.zi: "Z name ..." zone lines and
@@ -40,15 +43,29 @@ struct ZoneInterval {
     int offset_seconds = 0;    // east of UTC
     std::string abbreviation;  // as the database writes it: "CET", "+05"
     std::int64_t until = 0;    // Unix seconds: the first second at which this may change
+    std::int64_t from = 0;     // Unix seconds: the first second of this interval, as far back
+                               // as the database was searched
 };
 
 class TimeZoneDatabase {
   public:
     virtual ~TimeZoneDatabase() = default;
     virtual Result<std::shared_ptr<const ZoneNames>> names() = 0;
-    // The interval of a zone that `names()` knows, holding the Unix second `at`.
+    // The interval of a zone that `names()` knows, or of `system_zone()`, holding the Unix
+    // second `at`.
     virtual Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) = 0;
+    // The zone the system's clock runs in: a zone under today's name, or a rule of the
+    // system's own ("EST5EDT,M3.2.0,M11.1.0") that `interval_at` reads; empty where the system
+    // does not say and the web engine's guess stands.
+    virtual std::string system_zone() = 0;
 };
+
+// The zone that the system's settings name: the TZ variable when it is set (":Europe/Berlin",
+// a path into the database's folder, "" for UTC), else the target of the link
+// /etc/localtime, under today's name. A value that names no zone comes back as it is: it
+// may be a rule of its own, which only the caller can read.
+std::string system_zone_named(const ZoneNames& names, const std::string* tz_variable,
+                              std::string_view localtime_target);
 
 // How far ahead an answer may hold when the zone shows no change: a zone without daylight
 // saving is asked again about once a year.
@@ -60,5 +77,10 @@ inline constexpr std::int64_t interval_horizon_seconds = 366LL * 24 * 3600;
 std::int64_t next_change_after(std::int64_t at,
                                const std::function<std::int64_t(std::int64_t)>& interval_of,
                                std::int64_t horizon = interval_horizon_seconds);
+
+// The first second of the interval that holds `at`, or `at - horizon` when it began earlier.
+std::int64_t interval_start(std::int64_t at,
+                            const std::function<std::int64_t(std::int64_t)>& interval_of,
+                            std::int64_t horizon = interval_horizon_seconds);
 
 }  // namespace tz

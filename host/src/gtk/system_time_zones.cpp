@@ -58,7 +58,23 @@ Result<ZoneInterval> SystemTimeZones::interval_at(std::string_view zone, std::in
         .offset_seconds = g_time_zone_get_offset(data.get(), interval),
         .abbreviation = g_time_zone_get_abbreviation(data.get(), interval),
         .until = next_change_after(at, interval_of),
+        .from = interval_start(at, interval_of),
     };
+}
+
+std::string SystemTimeZones::system_zone() {
+    auto names = this->names();
+    if (!names) return {};
+    const char* tz = g_getenv("TZ");
+    const std::string tz_variable = tz ? tz : "";
+    std::error_code error;
+    const auto link = std::filesystem::read_symlink("/etc/localtime", error);
+    auto zone = system_zone_named(**names, tz ? &tz_variable : nullptr, error ? "" : link.native());
+    if (zone.empty() || (*names)->knows(zone)) return zone;
+    // Not a zone of the database: a rule such as "EST5EDT,M3.2.0,M11.1.0" if GLib reads one
+    // (it never falls back to UTC for an identifier it cannot read).
+    const TimeZonePtr rule(g_time_zone_new_identifier(zone.c_str()));
+    return rule ? zone : std::string();
 }
 
 }  // namespace tz::gtk

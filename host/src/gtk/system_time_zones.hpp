@@ -1,7 +1,8 @@
 #pragma once
 // The system's time-zone database, the files that `date` reads (/usr/share/zoneinfo, or the
 // folder named by TZDIR as the C library and GLib take it): read anew whenever the system
-// updates it, so the clock follows a tzdata update without a restart.
+// updates it, so the clock follows a tzdata update without a restart. The system's own zone
+// is what the C library takes: TZ, else /etc/localtime.
 #include <filesystem>
 
 #include "core/time_zones.hpp"
@@ -15,6 +16,8 @@ class SystemTimeZones final : public TimeZoneDatabase {
 
     Result<std::shared_ptr<const ZoneNames>> names() override;
     Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override;
+    // TZ when set (a zone, or a rule GLib can read), else the zone /etc/localtime links to.
+    std::string system_zone() override;
 
   private:
     std::filesystem::path folder_;

@@ -16,6 +16,8 @@ class BuiltInTimeZones final : public TimeZoneDatabase {
   public:
     Result<std::shared_ptr<const ZoneNames>> names() override;
     Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override;
+    // The web view maps the system's zone to its zone id itself; the page takes that.
+    std::string system_zone() override { return {}; }
 };
 
 }  // namespace tz::win32

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,60 @@ TEST(SystemTimeZones, AgreeWithDateAndZdump) {
         EXPECT_EQ(interval->abbreviation, output_of("TZ=" + zone + " date" + at + " +%Z")) << zone;
         const auto change = zdump_next_change(zone, now);
         EXPECT_EQ(interval->until, change ? change : now + interval_horizon_seconds) << zone;
+        // the interval began at a change, or further back than the horizon
+        const auto said_at = [&](std::int64_t t) {
+            return output_of("TZ=" + zone + " date -d @" + std::to_string(t) + " '+%z %Z'");
+        };
+        EXPECT_EQ(said_at(interval->from), said_at(now)) << zone;
+        if (interval->from > now - interval_horizon_seconds) {
+            EXPECT_NE(said_at(interval->from - 1), said_at(now)) << zone;
+        }
+    }
+}
+
+// The TZ variable as the C library reads it; put back as it was when the test ends.
+class SystemZoneUnderTz : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* tz = g_getenv("TZ")) saved_ = tz;
+    }
+    void TearDown() override {
+        if (saved_) g_setenv("TZ", saved_->c_str(), TRUE);
+        else g_unsetenv("TZ");
+    }
+    std::optional<std::string> saved_;
+};
+
+TEST_F(SystemZoneUnderTz, IsTodaysNameOfTheZoneOrARuleThatAgreesWithDate) {
+    gtk::SystemTimeZones database;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Asia/Calcutta", "Asia/Kolkata"},
+        {"America/Ciudad_Juarez", "America/Ciudad_Juarez"},
+        {"EST5EDT,M3.2.0,M11.1.0", "EST5EDT,M3.2.0,M11.1.0"},
+        {"<+0330>-3:30", "<+0330>-3:30"},
+    };
+    for (const auto& [tz, zone] : cases) {
+        g_setenv("TZ", tz.c_str(), TRUE);
+        EXPECT_EQ(database.system_zone(), zone) << tz;
+        auto interval = database.interval_at(zone, now);
+        ASSERT_TRUE(interval) << interval.error();
+        EXPECT_EQ(interval->offset_seconds,
+                  offset_from(output_of("TZ='" + tz + "' date -d @" + std::to_string(now) + " +%z")))
+            << tz;
+    }
+    // a name that is neither a zone nor a rule says nothing
+    g_setenv("TZ", "Mars/Olympus_Mons", TRUE);
+    EXPECT_EQ(database.system_zone(), "");
+    // without TZ, the zone /etc/localtime links to
+    g_unsetenv("TZ");
+    std::error_code error;
+    const auto link = fs::read_symlink("/etc/localtime", error);
+    if (!error) {
+        const auto linked = link.string().substr(link.string().rfind("zoneinfo/") + 9);
+        EXPECT_EQ(database.system_zone(), (*database.names())->todays_name(linked));
     }
 }
 

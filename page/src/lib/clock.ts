@@ -113,6 +113,17 @@ function formatterFor(kind: FormatKind, zone: string): Intl.DateTimeFormat {
   return formatter;
 }
 
+/** The engine's offset at any instant, not kept: for the few instants an interval is checked at. */
+function engineOffsetAt(at: number, zone: string): number | null {
+  if (!isValidTimezone(zone)) return null;
+  const instant = new Date(Math.floor(at / 1000) * 1000);
+  const part: Record<string, number> = {};
+  for (const { type, value } of formatterFor("wallClock", zone).formatToParts(instant))
+    part[type] = Number(value);
+  const wallClock = Date.UTC(part.year, part.month - 1, part.day, part.hour, part.minute, part.second);
+  return Math.round((wallClock - instant.getTime()) / 1000);
+}
+
 // The engine's offset of a zone changes only at whole minutes: keep the last one read.
 const engineOffsets = new Map<string, { minute: number; offset: number | null }>();
 
@@ -121,14 +132,7 @@ function engineOffset(instant: Date, zone: string): number | null {
   const minute = Math.floor(instant.getTime() / 60000);
   const known = engineOffsets.get(zone);
   if (known?.minute === minute) return known.offset;
-  let offset: number | null = null;
-  if (isValidTimezone(zone)) {
-    const part: Record<string, number> = {};
-    for (const { type, value } of formatterFor("wallClock", zone).formatToParts(instant))
-      part[type] = Number(value);
-    const wallClock = Date.UTC(part.year, part.month - 1, part.day, part.hour, part.minute, part.second);
-    offset = Math.round((wallClock - Math.floor(instant.getTime() / 1000) * 1000) / 1000);
-  }
+  const offset = engineOffsetAt(instant.getTime(), zone);
   engineOffsets.set(zone, { minute, offset });
   return offset;
 }
@@ -218,11 +222,37 @@ function gmtNameOffset(name: string): number | null {
   return match[1] === "+" ? seconds : -seconds;
 }
 
+const DAY_MS = 24 * 60 * 60 * 1000;
+// An interval of the system's data -> zone -> whether the engine's offsets agree through it.
+const engineAgreement = new WeakMap<ZoneInterval, Map<string, boolean>>();
+
+/**
+ * Whether the engine's offset is the system's at the instant and across the system's interval
+ * around it (its ends, and half a year either side where it lasts that long): where the engine
+ * has other rules for the zone, its names would change where the zone's clocks do not.
+ */
+function engineAgreesThrough(instant: Date, zone: string, system: ZoneInterval): boolean {
+  let byZone = engineAgreement.get(system);
+  if (!byZone) engineAgreement.set(system, (byZone = new Map()));
+  let agrees = byZone.get(zone);
+  if (agrees === undefined) {
+    const at = instant.getTime();
+    const from = system.from ?? at;
+    const samples = [from, at - 182 * DAY_MS, at + 182 * DAY_MS, system.until - 1000].filter(
+      (t) => t >= from && t < system.until,
+    );
+    agrees = samples.every((t) => engineOffsetAt(t, zone) === system.offset);
+    byZone.set(zone, agrees);
+  }
+  return agrees && engineOffset(instant, zone) === system.offset;
+}
+
 /**
  * The zone's short name at that instant (EST, GMT+1 ...), or the zone id when the
  * platform gives none. A rejected zone reads "UTC", matching the time shown beside it.
- * Where `system` says otherwise than the engine, the system's name when it is letters
- * (CST), else its offset as en-US writes it (GMT+5 for "+05").
+ * Where `system` says otherwise than the engine, here or elsewhere in the system's interval,
+ * its offset as the engine's en-US writes a zone without letters (GMT+3): the database's own
+ * letters (EEST) are not what an en-US formatter prints, and the badge keeps one style.
  */
 export function timezoneAbbreviation(instant: Date, zone: string, system?: ZoneInterval | null): string {
   const part = formatterFor("name", zone)
@@ -230,11 +260,11 @@ export function timezoneAbbreviation(instant: Date, zone: string, system?: ZoneI
     .find((p) => p.type === "timeZoneName");
   const engineName = part ? part.value : zone;
   if (!system) return engineName;
-  if (!correctedWallClock(instant, zone, system)) {
+  if (engineAgreesThrough(instant, zone, system)) {
     const named = gmtNameOffset(engineName);
     if (named === null || named === system.offset) return engineName;
   }
-  return /^[A-Za-z]+$/.test(system.abbreviation) ? system.abbreviation : gmtName(system.offset);
+  return gmtName(system.offset);
 }
 
 export function listTimezones(): string[] {
@@ -242,7 +272,7 @@ export function listTimezones(): string[] {
   return typeof supported === "function" ? supported("timeZone") : [...FALLBACK_ZONES];
 }
 
-/** The zone the platform runs the page in. */
+/** The zone the web engine believes the page runs in (the system's word is in knownZones). */
 export function systemTimezone(): string {
   return new Intl.DateTimeFormat().resolvedOptions().timeZone;
 }
@@ -254,6 +284,8 @@ export function readingOf(
   zones: SystemZones | null = null,
   style: TimeStyle = defaultTimeStyle,
 ): ClockReading {
+  // no zone yet: the system's own is still being asked for
+  if (zone === "") return { time: "", date: "", abbreviation: "", timezone: "", pending: true };
   const system = zones ? zones.lookup(zone, instant.getTime()) : null;
   const reading: ClockReading = {
     time: formatTime(instant, zone, system, style),

@@ -3,10 +3,12 @@
 // state; and the local zone, kept under a key of its own. This module is the only one that
 // touches storage, and only when it is asked to load or save: importing it writes nothing.
 // Storage, host, root element and clock are handed in, so the logic runs without a DOM or a host.
-import type { Writable } from "svelte/store";
+import { get, type Writable } from "svelte/store";
 import * as pageClock from "./clock";
-import { defaultWorkTz, isValidTimezone, systemTimezone, type TimeStyle } from "./clock";
+import { defaultWorkTz, systemTimezone, type TimeStyle } from "./clock";
 import { displayOptions, type DisplayOptions } from "./displayOptions";
+import { systemZoneOf, usableZones } from "./knownZones";
+import { systemZoneList, systemZones, type SystemZones, type ZoneList } from "./systemZones";
 import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
 
 // Earlier runs stored under these keys: they must not change.
@@ -72,14 +74,19 @@ export interface SettingsDependencies {
   root: StyleRoot;
   /** The page's clock unless another is handed in. */
   clock?: SettingsClock;
+  /** The system's zone names and offsets, the host's unless others are handed in. */
+  zoneList?: () => Promise<ZoneList | null>;
+  zones?: SystemZones;
 }
 
 export interface Settings {
   /** The live record, reactive state; a fresh copy is published after every change. */
   readonly settings: ClockSettings;
   /**
-   * Puts the stored local zone on the clock (an empty or rejected value counts as absent) and
-   * writes the zone back at once and on every change. Returns the stop of the write-back.
+   * Puts the stored local zone on the clock, or, where none is stored or the system's database
+   * does not know it, the system's own zone once the host has named it (the LOCAL row waits for
+   * it); writes the zone back then and on every change, and the record's `localTz` follows it.
+   * Returns the stop of the write-back.
    */
   loadLocalZone(): () => void;
   loadSettings(): Promise<void>;
@@ -151,13 +158,14 @@ const isColor = (value: unknown) => typeof value === "string" && /^#[0-9a-fA-F]{
 const isFiniteNumber = (value: unknown) => typeof value === "number" && Number.isFinite(value);
 const isBoolean = (value: unknown) => typeof value === "boolean";
 const isString = (value: unknown) => typeof value === "string";
-const isUsableZone = (value: unknown) => typeof value === "string" && isValidTimezone(value);
+// whether the system knows the zone is asked once the record is loaded
+const isZoneName = (value: unknown) => typeof value === "string" && value !== "";
 
 // A hand-edited or damaged value would blank a colour or stop the clock: such a field falls
 // back to its default. Opacities out of the sliders' range are kept, they still render.
 const fieldFits: Record<string, (value: unknown) => boolean> = {
   localTz: isString,
-  workTz: isUsableZone,
+  workTz: isZoneName,
   bgOpacity: isFiniteNumber,
   textOpacity: isFiniteNumber,
   alwaysOnTop: isBoolean,
@@ -203,16 +211,25 @@ function inputOf(event: Event): HTMLInputElement {
 
 function storedLocalZone(storage: SettingsStorage): string | null {
   try {
-    const zone = storage.getItem(localZoneKey);
-    return zone && isValidTimezone(zone) ? zone : null;
+    return storage.getItem(localZoneKey) || null;
   } catch (error) {
     console.error("Failed to read local timezone", error);
     return null;
   }
 }
 
-export function createSettings({ storage, host, root, clock = pageClock }: SettingsDependencies): Settings {
+export function createSettings({
+  storage,
+  host,
+  root,
+  clock = pageClock,
+  zoneList = systemZoneList,
+  zones = systemZones,
+}: SettingsDependencies): Settings {
   const { localTimezone, workTimezone, timeStyle } = clock;
+  // asked once, when first needed: both zones are checked against the same list
+  let listed: Promise<ZoneList | null> | undefined;
+  const theZoneList = () => (listed ??= zoneList());
   const defaultSettings = createDefaultSettings();
   let record: ClockSettings = { ...defaultSettings };
   let windowHandle: WindowHandle | null = null;
@@ -267,8 +284,12 @@ export function createSettings({ storage, host, root, clock = pageClock }: Setti
         console.error("Failed to parse settings", error);
       }
     }
+    // the local zone is the clock's, whatever an earlier record says
+    const localZone = get(localTimezone);
+    if (localZone !== "") record.localTz = localZone;
     publish();
     workTimezone.set(record.workTz);
+    const workZoneChecked = checkWorkZone();
 
     try {
       record.autostart = await host.isAutostartEnabled();
@@ -279,18 +300,54 @@ export function createSettings({ storage, host, root, clock = pageClock }: Setti
 
     windowHandle = host.windowHandle();
     applySettings();
+    await workZoneChecked;
+  }
+
+  // A stored working zone the system does not know (edited storage, a zone removed from the
+  // database) gives way to the default; one the engine lacks stays.
+  async function checkWorkZone() {
+    const zone = record.workTz;
+    const list = await theZoneList();
+    const usable = await usableZones(list, zones, [zone], Date.now());
+    if (usable(zone) || record.workTz !== zone) return;
+    record.workTz = defaultWorkTz;
+    publish();
+    workTimezone.set(defaultWorkTz);
   }
 
   function loadLocalZone() {
-    localTimezone.set(storedLocalZone(storage) ?? systemTimezone());
-    return localTimezone.subscribe((zone) => {
+    const stored = storedLocalZone(storage);
+    // the zone shown until the system has been asked: the stored one, else none yet
+    localTimezone.set(stored ?? "");
+    let stopped = false;
+    void theZoneList().then(async (list) => {
+      const usable = await usableZones(list, zones, stored ? [stored] : [], Date.now());
+      if (stopped) return;
+      const zone = stored && usable(stored) ? stored : systemZoneOf(list);
+      // a choice made meanwhile stands
+      if (get(localTimezone) === (stored ?? "")) localTimezone.set(zone);
+    });
+    let kept = stored; // what the key holds
+    const stop = localTimezone.subscribe((zone) => {
+      if (zone === "") return;
+      // the picker names the zone the row shows
+      if (record.localTz !== zone) {
+        record.localTz = zone;
+        publish();
+      }
+      if (zone === kept) return;
       // A refused write must not stop the zone from changing for this run.
       try {
         storage.setItem(localZoneKey, zone);
+        kept = zone;
       } catch (error) {
         console.error("Failed to save local timezone", error);
       }
     });
+    return () => {
+      stopped = true;
+      stop();
+    };
   }
 
   function setField<K extends keyof ClockSettings>(field: K, value: ClockSettings[K]) {

@@ -3,6 +3,8 @@
 // changed its clocks since then would show the wrong time. The host says what the system's
 // database gives for a zone at an instant, and until when that holds; answers are kept until
 // then, so the ticking clock asks nothing, and the next one is fetched ahead of a change.
+// An answer covers its whole interval, from the zone's last change on, so looking a day back
+// or ahead asks for a handful of intervals, not one for each step.
 import { writable, type Readable } from "svelte/store";
 import { hasHost, invoke } from "./host";
 
@@ -14,6 +16,8 @@ export interface ZoneInterval {
   abbreviation: string;
   /** Milliseconds since 1970: the first instant at which this may no longer hold. */
   until: number;
+  /** Milliseconds since 1970: the first instant at which it holds, as far back as was looked. */
+  from?: number;
 }
 
 /** The host's answer: an interval for each zone asked, null for a zone it does not know. */
@@ -37,12 +41,17 @@ export interface SystemZones {
 const PATIENCE_MS = 1000;
 // The interval after the current one is asked for this long before the change.
 const AHEAD_MS = 10 * 60 * 1000;
-const HELD_PER_ZONE = 4;
+// A drawing looks a zone up at a few instants (the row's second, its minute, the interval after
+// it, the picker's moment): more intervals than that are kept, and the one used longest ago
+// goes first, so an answer is never dropped for one the same drawing needs again.
+export const HELD_PER_ZONE = 8;
 // Outside the widget (a plain browser, unit tests) there is no host to ask, and nothing to say.
 const NO_HOST = new Error("no host");
 
 interface Held extends ZoneInterval {
   from: number;
+  /** When it last answered a lookup, in lookups counted: the least recent is dropped first. */
+  used: number;
 }
 
 function isInterval(value: unknown): value is ZoneInterval {
@@ -67,44 +76,66 @@ export function createSystemZones(ask: AskOffsets | null, now: () => number = Da
   const unknownToSystem = new Set<string>();
   const asking = new Map<string, number>(); // zone -> when it was asked
   let unavailable = ask === null;
+  let lookups = 0;
 
   function covering(zone: string, at: number): Held | undefined {
-    return held.get(zone)?.find((interval) => interval.from <= at && at < interval.until);
+    const interval = held.get(zone)?.find((interval) => interval.from <= at && at < interval.until);
+    if (interval) interval.used = ++lookups;
+    return interval;
   }
 
   function keep(zone: string, interval: Held): void {
-    const intervals = (held.get(zone) ?? []).filter((other) => other.from !== interval.from);
+    // an answer asked from further back may cover what an earlier one did
+    const intervals = (held.get(zone) ?? []).filter(
+      (other) => other.from < interval.from || other.until > interval.until,
+    );
     intervals.push(interval);
-    intervals.sort((a, b) => a.from - b.from);
-    held.set(zone, intervals.slice(-HELD_PER_ZONE));
+    if (intervals.length > HELD_PER_ZONE) {
+      intervals.sort((a, b) => b.used - a.used);
+      intervals.length = HELD_PER_ZONE;
+    }
+    held.set(zone, intervals);
   }
 
+  // zone -> the request that will answer it, so that a prefetch waits for an earlier ask too
+  const answering = new Map<string, Promise<void>>();
+
   function request(zones: readonly string[], at: number): Promise<void> {
+    const earlier = zones.flatMap((zone) => answering.get(zone) ?? []);
     const wanted = zones.filter(
       (zone) => !asking.has(zone) && !unknownToSystem.has(zone) && !covering(zone, at),
     );
-    if (unavailable || !ask || wanted.length === 0) return Promise.resolve();
+    if (unavailable || !ask || wanted.length === 0) return Promise.all(earlier).then(() => {});
     const asked = now();
     for (const zone of wanted) asking.set(zone, asked);
     // the host answers for whole seconds
     const from = Math.floor(at / 1000) * 1000;
-    return ask(wanted, at).then(
+    const answered = ask(wanted, at).then(
       (answer) => {
         for (const zone of wanted) {
           asking.delete(zone);
+          answering.delete(zone);
           const interval = answer?.[zone];
-          if (isInterval(interval)) keep(zone, { ...interval, from });
-          else unknownToSystem.add(zone);
+          if (isInterval(interval)) {
+            const start =
+              typeof interval.from === "number" && Number.isFinite(interval.from) && interval.from <= from
+                ? interval.from
+                : from;
+            keep(zone, { ...interval, from: start, used: ++lookups });
+          } else unknownToSystem.add(zone);
         }
         revision.update((n) => n + 1);
       },
       (error) => {
         unavailable = true;
         asking.clear();
+        answering.clear();
         if (error !== NO_HOST) console.error("Failed to read the system's time zones", error);
         revision.update((n) => n + 1);
       },
     );
+    for (const zone of wanted) answering.set(zone, answered);
+    return Promise.all([answered, ...earlier]).then(() => {});
   }
 
   function lookup(zone: string, at: number): ZoneInterval | null | undefined {
@@ -130,14 +161,22 @@ export interface ZoneList {
   zones: string[];
   /** zone -> the names it had before ("Asia/Kolkata" -> ["Asia/Calcutta"]) */
   formerNames: Map<string, string[]>;
+  /** former name -> the zone's name today ("Asia/Calcutta" -> "Asia/Kolkata") */
+  todaysNames: Map<string, string>;
   /** zone -> the country it is used in ("Asia/Kolkata" -> "India") */
   countries: Map<string, string>;
+  /**
+   * The zone the system runs in, as the system says (its database's name, or a rule of its
+   * own such as "EST5EDT,M3.2.0,M11.1.0"); null where the engine's guess stands.
+   */
+  system: string | null;
 }
 
 interface HostZoneList {
   zones: string[];
   formerNames: Record<string, string>;
   countries: Record<string, string>;
+  system?: string | null;
 }
 
 /** The system's zone names, or null when the host cannot give them. */
@@ -149,7 +188,13 @@ export async function systemZoneList(): Promise<ZoneList | null> {
     for (const [former, zone] of Object.entries(list.formerNames)) {
       formerNames.set(zone, [...(formerNames.get(zone) ?? []), former]);
     }
-    return { zones: list.zones, formerNames, countries: new Map(Object.entries(list.countries ?? {})) };
+    return {
+      zones: list.zones,
+      formerNames,
+      todaysNames: new Map(Object.entries(list.formerNames)),
+      countries: new Map(Object.entries(list.countries ?? {})),
+      system: typeof list.system === "string" && list.system !== "" ? list.system : null,
+    };
   } catch (error) {
     console.error("Failed to list the system's time zones", error);
     return null;
