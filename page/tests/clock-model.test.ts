@@ -242,24 +242,27 @@ describe("a jump of the wall clock", () => {
     ["two minutes back", "2026-03-31T09:03:20Z", "2026-03-31T09:04:00Z"],
     ["ten minutes back", "2026-03-31T08:55:20Z", "2026-03-31T08:56:00Z"],
     ["to a second before the minute", "2026-03-31T09:30:59Z", "2026-03-31T09:31:00Z"],
-  ])("without seconds, %s shows at once and the next minute comes on the new clock", (_, jumped, nextMinute) => {
-    const model = createClockModel();
-    model.timeStyle.set({ hour12: false, seconds: false });
-    model.startTicker();
-    vi.advanceTimersByTime(5000);
-    vi.setSystemTime(new Date(jumped));
-    expect(get(model.currentTime)).toEqual(t0); // what the widget showed before it was told
+  ])(
+    "without seconds, %s shows at once and the next minute comes on the new clock",
+    (_, jumped, nextMinute) => {
+      const model = createClockModel();
+      model.timeStyle.set({ hour12: false, seconds: false });
+      model.startTicker();
+      vi.advanceTimersByTime(5000);
+      vi.setSystemTime(new Date(jumped));
+      expect(get(model.currentTime)).toEqual(t0); // what the widget showed before it was told
 
-    model.clockChanged();
-    expect(get(model.currentTime)).toEqual(new Date(jumped));
-    expect(vi.getTimerCount()).toBe(1);
-    vi.advanceTimersByTime(new Date(nextMinute).getTime() - new Date(jumped).getTime() - 1);
-    expect(get(model.currentTime)).toEqual(new Date(jumped));
-    vi.advanceTimersByTime(1);
-    expect(get(model.currentTime)).toEqual(new Date(nextMinute));
-    expect(vi.getTimerCount()).toBe(1);
-    model.stopTicker();
-  });
+      model.clockChanged();
+      expect(get(model.currentTime)).toEqual(new Date(jumped));
+      expect(vi.getTimerCount()).toBe(1);
+      vi.advanceTimersByTime(new Date(nextMinute).getTime() - new Date(jumped).getTime() - 1);
+      expect(get(model.currentTime)).toEqual(new Date(jumped));
+      vi.advanceTimersByTime(1);
+      expect(get(model.currentTime)).toEqual(new Date(nextMinute));
+      expect(vi.getTimerCount()).toBe(1);
+      model.stopTicker();
+    },
+  );
 
   it("with seconds, the new time shows at once and the ticks go on each second from it", () => {
     const model = createClockModel();

@@ -103,8 +103,15 @@ describe("events the host tells of", () => {
     const unsubscribe = onClockChanged((change) => changes.push(change));
     expect(listen).toHaveBeenCalledWith("clock.changed", expect.any(Function));
 
-    for (const detail of [{ reason: "set" }, { reason: "resumed" }, { reason: "zone" }, { reason: "later" },
-      { reason: 7 }, {}, null] as Record<string, unknown>[]) {
+    for (const detail of [
+      { reason: "set" },
+      { reason: "resumed" },
+      { reason: "zone" },
+      { reason: "later" },
+      { reason: 7 },
+      {},
+      null,
+    ] as Record<string, unknown>[]) {
       told?.(detail);
     }
     expect(changes).toEqual(["set", "resumed", "zone"]);
