@@ -59,6 +59,14 @@ if(TZ_TESTS)
   target_link_libraries(end-session PRIVATE user32)
   set_target_properties(end-session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
+  # Tells the running program that the clock was set or the system woke, as Windows does.
+  add_executable(clock-change host/tests/win32_tools/clock_change.cpp)
+  target_compile_definitions(clock-change PRIVATE UNICODE _UNICODE)
+  target_compile_options(clock-change PRIVATE -municode)
+  target_link_options(clock-change PRIVATE -municode)
+  target_link_libraries(clock-change PRIVATE user32)
+  set_target_properties(clock-change PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
   # Reads the texts of a dialog the program shows.
   add_executable(window-texts host/tests/win32_tools/window_texts.cpp)
   target_compile_definitions(window-texts PRIVATE UNICODE _UNICODE)

@@ -99,6 +99,17 @@ export class Bed {
     return this;
   }
 
+  // A private bus that a program is given as its system bus (DBUS_SYSTEM_BUS_ADDRESS), where
+  // the test plays the system's services; its address.
+  async startSystemBus() {
+    const socketDir = path.join(this.root, 'system-bus');
+    fs.mkdirSync(socketDir, { mode: 0o700 });
+    fs.writeFileSync(path.join(this.root, 'system-bus.conf'), busConfig(socketDir));
+    const bus = this.spawnInfra('system dbus-daemon', 'dbus-daemon',
+      [`--config-file=${path.join(this.root, 'system-bus.conf')}`, '--nofork', '--nopidfile', '--print-address=3'], 1);
+    return firstLine(bus, 3);
+  }
+
   spawnInfra(name, cmd, args, extraFds = 0) {
     return this.spawn(name, cmd, args, { extraFds });
   }

@@ -20,8 +20,9 @@ export function requestText(testCase, key) {
 }
 
 // `answer` is the text the host posted back, or null when it posted nothing.
+// A case that waits is answered only by a later event of the host: nothing now.
 export function checkAnswer(testCase, answer) {
-  if (testCase.answer === null) {
+  if (testCase.answer === null || testCase.waits) {
     assert.equal(answer, null, `${testCase.name}: answered ${answer}`);
   } else {
     assert.notEqual(answer, null, `${testCase.name}: no answer`);

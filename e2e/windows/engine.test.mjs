@@ -144,7 +144,7 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
         done(answers);
       }, 1000);
     `, [cases.map((c) => requestText(c, key))]);
-    const answered = cases.filter((c) => c.answer !== null);
+    const answered = cases.filter((c) => c.answer !== null && !c.waits);
     assert.equal(answers.length, answered.length, `one answer for each case that gets one: ${JSON.stringify(answers)}`);
     for (const c of cases) checkAnswer(c, c.answer === null ? null : answers.find((a) => a?.id === c.request.id) ?? null);
 

@@ -12,7 +12,7 @@ import { sleep, waitUntil } from '../lib/processes.mjs';
 import { findWindows, isAbove, keepScreenshot, netWmState, property, requestClose, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { channelCases, checkAnswer, checkDropLines, requestText } from '../lib/channel_cases.mjs';
 import {
-  WinePrefix, exePath, outWinDir, pageOrigin, runKey, standinPath, startProgram, windowTextsPath, windowsPath,
+  WinePrefix, clockChangePath, exePath, outWinDir, pageOrigin, runKey, standinPath, startProgram, windowTextsPath, windowsPath,
 } from './lib/wine_host.mjs';
 
 // The page build the Windows tree compressed into the program's bundle.
@@ -153,6 +153,23 @@ describe('the Windows program under Wine', () => {
     const id = await waitForWindow(bed, windowTitle);
     assert.equal((await windowInfo(bed, id)).mapState, 'IsViewable', 'no case hid the window');
     assert.ok(await isAbove(bed, id), 'no case changed its stacking');
+  });
+
+  // Windows tells top-level windows of a set clock and of a wake; the host answers the page's
+  // waiting events.listen with the event, posted to the page later, like any answer.
+  test('a set clock and a wake from sleep reach the listening page as clock.changed', async () => {
+    const listen = (id) => post(JSON.stringify({ key, id, cmd: 'events.listen', args: {} }));
+    const postedLater = async (id) => (await control.events('post')).map((e) => JSON.parse(e.json)).filter((a) => a.id === id);
+    for (const [id, tool, reason] of [[50, 'set', 'set'], [51, 'resume', 'resumed']]) {
+      assert.deepEqual((await listen(id)).posted, [], 'a listen waits');
+      await prefix.run([clockChangePath, 'suspend'], { timeout: 30000 });  // going to sleep tells nothing
+      await prefix.run([clockChangePath, tool], { timeout: 30000 });
+      const answers = await waitUntil(async () => {
+        const found = await postedLater(id);
+        return found.length ? found : null;
+      }, { what: `the answer to listen ${id}` });
+      assert.deepEqual(answers, [{ id, ok: true, value: { event: 'clock.changed', detail: { reason } } }]);
+    }
   });
 
   test('WebView2 specifics: a look-alike host and a posted object get no answer', async () => {

@@ -22,9 +22,10 @@ struct Host {
     FakeAutostart autostart;
     FakeLauncher launcher;
     FakeTimeZones zones;
+    PageEvents events;
     RequestKey key;
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
-                          .zones = zones,
+                          .zones = zones, .events = events,
                           .permissions = permission_set(), .identity = app_identity,
                           .shell_version = "fuzz"};
     Host() {

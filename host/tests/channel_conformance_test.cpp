@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,19 +62,30 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
     const std::string own_text = std::string(page_origin) + "/";
     const std::string_view own = own_text, elsewhere = "https://example.com/";
 
+    // What reaches each document after its text, by case name.
+    std::map<std::string, std::vector<json>> later;
+
     for (const auto& c : table.at("cases")) {
-        SCOPED_TRACE(c.at("name").get<std::string>());
+        const auto name = c.at("name").get<std::string>();
+        SCOPED_TRACE(name);
+        const PageEvents::Deliver answer_later = [&later, name](const std::string& text) {
+            later[name].push_back(json::parse(text));
+        };
         const std::string text = c.contains("text") ? c.at("text").get<std::string>()
                                                     : filled(c.at("request"), key, other).dump();
         const bool foreign = c.value("document", "own") == "foreign";
         const RequestSource source{.window_label = "main",
-                                   .document_url = foreign ? elsewhere : own};
+                                   .document_url = foreign ? elsewhere : own,
+                                   .answer_later = &answer_later};
 
         ::testing::internal::CaptureStderr();
         auto answer = answer_page_request(text, key, source, host.services);
         const std::string said = ::testing::internal::GetCapturedStderr();
 
-        if (c.at("answer").is_null()) {
+        if (c.value("waits", false)) {
+            EXPECT_FALSE(answer.has_value()) << *answer;
+            EXPECT_TRUE(said.empty()) << said;
+        } else if (c.at("answer").is_null()) {
             EXPECT_FALSE(answer.has_value()) << *answer;
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
             EXPECT_NE(said.find(c.at("logged").get<std::string>()), std::string::npos) << said;
@@ -82,6 +95,19 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
             ASSERT_TRUE(answer.has_value()) << "dropped: " << said;
             EXPECT_EQ(json::parse(*answer), c.at("answer")) << *answer;
             EXPECT_TRUE(said.empty()) << said;
+        }
+    }
+    // The clock is set: each waiting case, and nothing else, hears of it once.
+    host.events.send("clock.changed", {{"reason", "set"}});
+    for (const auto& c : table.at("cases")) {
+        const auto name = c.at("name").get<std::string>();
+        SCOPED_TRACE(name);
+        const auto heard = later.find(name);
+        if (c.value("waits", false)) {
+            ASSERT_NE(heard, later.end());
+            EXPECT_EQ(heard->second, std::vector<json>{c.at("answer")});
+        } else {
+            EXPECT_EQ(heard, later.end()) << heard->second.front();
         }
     }
     // No case hid the window, opened anything or touched the login entry.

@@ -85,10 +85,12 @@ struct FakeHost {
     FakeAutostart autostart;
     FakeLauncher launcher;
     FakeTimeZones zones;
+    PageEvents events;
     HostServices services{.shell = shell,
                           .autostart = autostart,
                           .launcher = launcher,
                           .zones = zones,
+                          .events = events,
                           .permissions = permission_set(),
                           .identity = app_identity,
                           .shell_version = shell_version};

@@ -19,7 +19,9 @@ const test = {
   },
 };
 const window = { __test: test };
-const context = vm.createContext({ window, JSON, Map, Promise, Object, Error, TypeError, String });
+const consoleErrors = [];
+const console = { error: (...parts) => consoleErrors.push(parts.map(String).join(' ')) };
+const context = vm.createContext({ window, console, JSON, Map, Promise, Object, Error, TypeError, String });
 vm.runInContext(script, context);
 
 const host = window.__tzHost;
@@ -58,6 +60,42 @@ const f = outcome(host.invoke("app.version"));
 test.receive({ id: JSON.parse(posted.at(-1)).id, ok: true });  // f's; no value: null
 await settle();
 
+// Host events: one events.listen request waits at a time, each answer is told to the
+// listeners of its name and followed by the next listen; a refused one ends listening.
+const listenIds = () => posted.map((text) => JSON.parse(text)).filter((r) => r.cmd === 'events.listen').map((r) => r.id);
+const heard = [];
+const listenSteps = [];
+const answerListen = (value, ok = true) => {
+  test.receive(ok ? { id: listenIds().at(-1), ok, value } : { id: listenIds().at(-1), ok, error: 'Command events.listen not allowed by ACL' });
+};
+const step = async (name) => { await settle(); listenSteps.push([name, listenIds().length]); };
+const stopA = host.listen('clock.changed', (detail) => heard.push(['a', detail]));
+host.listen('clock.changed', () => { throw new TypeError('a listener fault'); });
+host.listen('window.on_top', (detail) => heard.push(['b', detail]));
+await step('three listeners');
+answerListen({ event: 'clock.changed', detail: { reason: 'set' } });
+await step('told');
+for (const value of [{ event: 'clock.changed', detail: 'set' }, { event: 'clock.changed' }, 'clock.changed', null,
+  { event: 7, detail: {} }, { event: 'clock.changed', detail: [] }]) {
+  answerListen(value);
+  await settle();
+}
+await step('malformed');
+answerListen({ event: 'window.on_top', detail: { value: true } });
+await step('other name');
+stopA();
+answerListen({ event: 'clock.changed', detail: { reason: 'resumed' } });
+await step('stopped');
+answerListen(undefined, false);
+await step('refused');
+host.listen('clock.changed', (detail) => heard.push(['c', detail]));
+await step('listened again');
+answerListen({ event: 'clock.changed', detail: { reason: 'zone' } });
+await settle();
+const thrown = (call) => { try { call(); return 'no'; } catch (error) { return error instanceof context.TypeError ? 'TypeError' : String(error); } };
+const badListens = [thrown(() => host.listen('clock', () => {})), thrown(() => host.listen('Clock.Changed', () => {})),
+  thrown(() => host.listen('clock.changed', 'not a function'))];
+
 let replaced = "no";
 try { window.__tzHost = { invoke: () => "forged" }; } catch { replaced = "threw"; }
 let changed = "no";
@@ -73,4 +111,6 @@ process.stdout.write(JSON.stringify({
   property: (({ writable, configurable, enumerable }) => ({ writable, configurable, enumerable }))(
     Object.getOwnPropertyDescriptor(window, "__tzHost")),
   frozen: Object.isFrozen(host),
+  events: { steps: listenSteps, heard, consoleErrors, badListens,
+    listenRequests: posted.map((text) => JSON.parse(text)).filter((r) => r.cmd === 'events.listen') },
 }));

@@ -88,6 +88,21 @@ TEST(PageBridge, PostsKeyedRequestsAndSettlesEachByItsOwnAnswer) {
     EXPECT_TRUE(seen.at("frozen"));
     EXPECT_EQ(seen.at("property"),
               json({{"writable", false}, {"configurable", false}, {"enumerable", false}}));
+
+    // Host events: how many events.listen requests were posted after each step.
+    const json& events = seen.at("events");
+    EXPECT_EQ(events.at("steps"), json::parse(R"([["three listeners",1],["told",2],["malformed",8],
+        ["other name",9],["stopped",10],["refused",10],["listened again",11]])"));
+    EXPECT_EQ(events.at("heard"), json::parse(R"([["a",{"reason":"set"}],["b",{"value":true}],
+        ["c",{"reason":"zone"}]])"));
+    // the failing listener of clock.changed, told three times, never stopped the others
+    ASSERT_EQ(events.at("consoleErrors").size(), 3u) << events.at("consoleErrors");
+    EXPECT_NE(events.at("consoleErrors")[0].get<std::string>().find("a listener fault"), std::string::npos);
+    EXPECT_EQ(events.at("badListens"), json({"TypeError", "TypeError", "TypeError"}));
+    for (const auto& request : events.at("listenRequests")) {
+        EXPECT_EQ(request.at("key"), key.hex());
+        EXPECT_EQ(request.at("args"), json::object());
+    }
 }
 
 }  // namespace

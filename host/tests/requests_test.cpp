@@ -280,6 +280,15 @@ TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
         launcher.launched.clear();
         host.zones.read.clear();
 
+        if (cmd == "events.listen") {  // answered by the next event, not now
+            const PageEvents::Deliver later = [](const std::string&) {};
+            RequestSource waiting = from_main;
+            waiting.answer_later = &later;
+            const json request{{"key", key.hex()}, {"id", 1}, {"cmd", cmd}, {"args", args}};
+            EXPECT_FALSE(send_text(request.dump(), waiting));
+            EXPECT_EQ(host.events.listeners(), 1u);
+            continue;
+        }
         auto answer = ask(cmd, args);
         ASSERT_TRUE(answer) << answer.error();
         bool reached_something = !main_window.calls.empty() || !autostart.calls.empty() ||
@@ -453,6 +462,7 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
                                         .autostart = autostart,
                                         .launcher = throwing,
                                         .zones = host.zones,
+                                        .events = host.events,
                                         .permissions = permission_set(),
                                         .identity = app_identity,
                                         .shell_version = "2.50.1"};

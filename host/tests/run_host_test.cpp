@@ -72,6 +72,11 @@ public:
         trays.push_back(tray);
         return step("create_tray");
     }
+    void watch_clock(std::function<void(ClockChange)> changed) override {
+        calls.push_back("watch_clock");
+        clock_changed = std::move(changed);
+    }
+    std::function<void(ClockChange)> clock_changed;
     void run_loop() override {
         calls.push_back("run_loop");
         if (while_running) while_running();
@@ -107,7 +112,7 @@ void page_requests_reach_the_window(FakeBackend& backend) {
     ASSERT_TRUE(backend.page);
     const std::string own = std::string(page_origin) + "/";
     const auto ask = [&](const json& request, std::string_view document) {
-        return backend.page->answer(request.dump(), document);
+        return backend.page->answer(request.dump(), document, [](const std::string&) {});
     };
     const std::string key = backend.page->key.hex();
     EXPECT_EQ(ask({{"key", key}, {"id", 1}, {"cmd", "window.hide"}, {"args", {{"label", "main"}}}}, own),
@@ -150,7 +155,8 @@ TEST(RunHost, RunsTheFlowInOrderWithTheAppsFacilitiesWindowPageAndTray) {
     EXPECT_EQ(backend.calls, (std::vector<std::string>{
                                  "open com.tzolvan.clock", "runs_elsewhere", "make_url_launcher",
                                  "make_autostart", "make_time_zones", "create_window",
-                                 "present_window", "create_page_view", "create_tray", "run_loop",
+                                 "present_window", "create_page_view", "watch_clock", "create_tray",
+                                 "run_loop",
                                  "exit 0"}));
     EXPECT_EQ(backend.autostart_args, std::vector<std::string>{"--minimized"});
 
@@ -184,6 +190,31 @@ TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
     EXPECT_FALSE(backend.window.visible);
 }
 
+
+// A listening page hears of each jump of the wall clock as the answer to its listen; one
+// told while nobody listens waits for the next listen.
+TEST(RunHost, TheClockWatchTellsTheListeningPage) {
+    FakeBackend backend;
+    backend.while_running = [&] {
+        ASSERT_TRUE(backend.page && backend.clock_changed);
+        std::vector<std::string> heard;
+        const PageEvents::Deliver later = [&](const std::string& text) { heard.push_back(text); };
+        const auto listen = [&](int id) {
+            const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
+                               {"args", json::object()}};
+            return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
+        };
+        EXPECT_EQ(listen(7), std::nullopt);
+        EXPECT_TRUE(heard.empty());
+        backend.clock_changed(ClockChange::resumed);
+        backend.clock_changed(ClockChange::set);
+        EXPECT_EQ(listen(8), std::nullopt);
+        EXPECT_EQ(heard, (std::vector<std::string>{
+                             R"({"id":7,"ok":true,"value":{"detail":{"reason":"resumed"},"event":"clock.changed"}})",
+                             R"({"id":8,"ok":true,"value":{"detail":{"reason":"set"},"event":"clock.changed"}})"}));
+    };
+    EXPECT_EQ(run(backend), 0);
+}
 
 TEST(RunHost, TheWindowHidesInsteadOfClosingAndTheTrayQuits) {
     FakeBackend backend;

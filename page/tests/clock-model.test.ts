@@ -225,3 +225,71 @@ describe("ticker without seconds", () => {
     expect(get(model.workTime).time).toMatch(/^6:06:37[\s\u202f]AM$/);
   });
 });
+
+describe("a jump of the wall clock", () => {
+  // Fake timers run on their own clock: setSystemTime moves the wall clock and fires nothing,
+  // as a set clock or a wake from sleep does to a page's timers.
+  const t0 = new Date("2026-03-31T09:05:20Z");
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(t0);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ["one hour forward", "2026-03-31T10:05:20Z", "2026-03-31T10:06:00Z"],
+    ["two minutes back", "2026-03-31T09:03:20Z", "2026-03-31T09:04:00Z"],
+    ["ten minutes back", "2026-03-31T08:55:20Z", "2026-03-31T08:56:00Z"],
+    ["to a second before the minute", "2026-03-31T09:30:59Z", "2026-03-31T09:31:00Z"],
+  ])(
+    "without seconds, %s shows at once and the next minute comes on the new clock",
+    (_, jumped, nextMinute) => {
+      const model = createClockModel();
+      model.timeStyle.set({ hour12: false, seconds: false });
+      model.startTicker();
+      vi.advanceTimersByTime(5000);
+      vi.setSystemTime(new Date(jumped));
+      expect(get(model.currentTime)).toEqual(t0); // what the widget showed before it was told
+
+      model.clockChanged();
+      expect(get(model.currentTime)).toEqual(new Date(jumped));
+      expect(vi.getTimerCount()).toBe(1);
+      vi.advanceTimersByTime(new Date(nextMinute).getTime() - new Date(jumped).getTime() - 1);
+      expect(get(model.currentTime)).toEqual(new Date(jumped));
+      vi.advanceTimersByTime(1);
+      expect(get(model.currentTime)).toEqual(new Date(nextMinute));
+      expect(vi.getTimerCount()).toBe(1);
+      model.stopTicker();
+    },
+  );
+
+  it("with seconds, the new time shows at once and the ticks go on each second from it", () => {
+    const model = createClockModel();
+    model.startTicker();
+    vi.setSystemTime(new Date("2026-03-31T07:00:00.250Z"));
+    model.clockChanged();
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T07:00:00.250Z"));
+    vi.advanceTimersByTime(1000);
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T07:00:01.250Z"));
+    expect(vi.getTimerCount()).toBe(1);
+    model.stopTicker();
+  });
+
+  it("arms nothing while the ticker is stopped or the page is hidden", () => {
+    const listeners: (() => void)[] = [];
+    const page = { hidden: true, addEventListener: (_: string, l: () => void) => listeners.push(l) };
+    const model = createClockModel(null, page);
+    model.clockChanged();
+    expect(vi.getTimerCount()).toBe(0);
+    model.startTicker();
+    model.clockChanged();
+    expect(vi.getTimerCount()).toBe(0);
+    // shown again, it reads the clock as it is now
+    vi.setSystemTime(new Date("2026-03-31T12:00:00Z"));
+    page.hidden = false;
+    listeners.forEach((l) => l());
+    expect(get(model.currentTime)).toEqual(new Date("2026-03-31T12:00:00Z"));
+    model.stopTicker();
+  });
+});

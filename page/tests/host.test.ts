@@ -5,6 +5,7 @@ import {
   invoke,
   isAutostartEnabled,
   mainWindow,
+  onClockChanged,
   openUrl,
 } from "../src/lib/host";
 
@@ -86,5 +87,41 @@ describe("with the host's bridge", () => {
       pending = mainWindow().hide();
     }).not.toThrow();
     await expect(pending).rejects.toThrow("bridge gone");
+  });
+});
+
+describe("events the host tells of", () => {
+  it("each clock change of a known reason reaches the listener; other shapes are ignored", () => {
+    let told: ((detail: Record<string, unknown>) => void) | undefined;
+    const stop = vi.fn();
+    const listen = vi.fn((name: string, callback: (detail: Record<string, unknown>) => void) => {
+      told = callback;
+      return stop;
+    });
+    vi.stubGlobal("__tzHost", Object.freeze({ invoke: vi.fn(), listen }));
+    const changes: string[] = [];
+    const unsubscribe = onClockChanged((change) => changes.push(change));
+    expect(listen).toHaveBeenCalledWith("clock.changed", expect.any(Function));
+
+    for (const detail of [
+      { reason: "set" },
+      { reason: "resumed" },
+      { reason: "zone" },
+      { reason: "later" },
+      { reason: 7 },
+      {},
+      null,
+    ] as Record<string, unknown>[]) {
+      told?.(detail);
+    }
+    expect(changes).toEqual(["set", "resumed", "zone"]);
+    unsubscribe();
+    expect(stop).toHaveBeenCalledOnce();
+  });
+
+  it("without a host, or with one that tells nothing, listening is a harmless no-op", () => {
+    expect(() => onClockChanged(() => {})()).not.toThrow();
+    installBridge(async () => null);
+    expect(() => onClockChanged(() => {})()).not.toThrow();
   });
 });

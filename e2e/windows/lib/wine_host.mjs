@@ -167,6 +167,7 @@ export const taskbarRestartPath = path.join(outWinDir, 'taskbar-restart.exe');
 export const startPlacedPath = path.join(outWinDir, 'start-placed.exe');
 export const endSessionPath = path.join(outWinDir, 'end-session.exe');
 export const windowTextsPath = path.join(outWinDir, 'window-texts.exe');
+export const clockChangePath = path.join(outWinDir, 'clock-change.exe');
 
 // Starts the program in the prefix, through `launcher` (a tool and its arguments, which starts
 // the program and ends with it) if one is given, with `env` added to its environment (an

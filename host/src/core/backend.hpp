@@ -10,6 +10,7 @@
 
 #include "core/autostart.hpp"
 #include "core/identity.hpp"
+#include "core/page_events.hpp"
 #include "core/request_key.hpp"
 #include "core/requests.hpp"
 #include "core/result.hpp"
@@ -26,9 +27,11 @@ struct PageViewSetup {
     const WindowDefinition* window = nullptr;  // the window it fills, and its options
     const AssetBundle* assets = nullptr;       // served under the page's origin
     RequestKey key;                            // carried by the bridge (core/page_scripts.hpp)
-    // The answer text to a text a document posted, or nothing for one that gets no answer.
-    // `document_url`: the address of the document that posted it.
-    std::function<std::optional<std::string>(std::string_view message, std::string_view document_url)>
+    // The answer text to a text a document posted, or nothing for one that gets no answer
+    // now. `document_url`: the address of the document that posted it; `later`: how that
+    // document is answered later (a request that waits for the host's next event).
+    std::function<std::optional<std::string>(std::string_view message, std::string_view document_url,
+                                             const PageEvents::Deliver& later)>
         answer;
 };
 
@@ -58,6 +61,10 @@ public:
     // The page's web view in the window, loading the page.
     virtual Result<> create_page_view(const PageViewSetup& setup) = 0;
     virtual Result<> create_tray(const TrayDefinition& tray) = 0;
+    // Calls `changed`, on the loop's thread, whenever the wall clock may have jumped: it was
+    // set, the machine woke from sleep, the system's zone changed. The page's timers run on a
+    // clock that knows of none of these. What a system cannot tell is left out, not failed.
+    virtual void watch_clock(std::function<void(ClockChange)> changed) = 0;
 
     // Runs the event loop; returns when it ends.
     virtual void run_loop() = 0;

@@ -40,8 +40,43 @@ std::string bridge_script(const RequestKey& key, std::string_view connect_transp
     }
   });
 
+  // What the host tells the page: one events.listen request at a time waits for the next
+  // event, whose answer is {event: "group.event", detail: {...}}; then the next one is sent.
+  // A refused listen ends listening until the page adds a listener again.
+  const eventName = /^[a-z][a-z0-9_]*\.[a-z][a-z0-9_]*$/;
+  const listeners = new Map();
+  let listening = false;
+
+  const isDetail = (value) => value !== null && typeof value === "object" && !Array.isArray(value);
+
+  const tell = (event) => {
+    if (!isDetail(event) || typeof event.event !== "string" || !isDetail(event.detail)) return;
+    for (const callback of [...(listeners.get(event.event) ?? [])]) {
+      // one listener's fault neither stops the others nor the listening
+      try { callback(event.detail); } catch (error) {
+        if (typeof console !== "undefined") console.error("a host event listener failed:", error);
+      }
+    }
+  };
+
+  const awaitEvents = () => {
+    listening = true;
+    invoke("events.listen").then((event) => { tell(event); awaitEvents(); }, () => { listening = false; });
+  };
+
+  // Calls `callback(detail)` for each event `name` the host tells of; returns what stops it.
+  const listen = (name, callback) => {
+    if (typeof name !== "string" || !eventName.test(name)) throw new TypeError("an event is named group.event");
+    if (typeof callback !== "function") throw new TypeError("a listener is a function");
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = (detail) => callback(detail);  // each listen stops alone, even for one callback
+    listeners.get(name).add(entry);
+    if (!listening) awaitEvents();
+    return () => { listeners.get(name).delete(entry); };
+  };
+
   Object.defineProperty(window, "__tzHost", {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+    value: Object.freeze({ invoke, listen }), writable: false, configurable: false, enumerable: false,
   });
 })();
 )js";

@@ -3,7 +3,9 @@
 // page's origin before the page's own scripts run. It defines one frozen global,
 // window.__tzHost, whose invoke(cmd, args) posts {key, id, cmd, args} as JSON text and
 // returns a promise that the host's answer for that id settles: with the value, or with an
-// Error whose message is the error text. Requests without an answer stay pending.
+// Error whose message is the error text. Requests without an answer stay pending. Its
+// listen(name, callback) calls callback(detail) for each host event `name` (group.event),
+// heard through events.listen requests (core/page_events.hpp), and returns a stop function.
 #include <string>
 #include <string_view>
 

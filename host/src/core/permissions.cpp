@@ -63,6 +63,8 @@ constexpr std::array permission_entries{
     // the system's time-zone database (read only)
     granted("timezone.list"),
     granted("timezone.offsets"),
+    // what the host tells the page (answered by the next event)
+    granted("events.listen"),
 };
 
 constexpr PermissionSet built_in_permissions{.entries = permission_entries};

@@ -166,6 +166,8 @@ Result<json> zone_offsets(const Request& request) {
     return answer;
 }
 
+constexpr std::string_view listen_command = "events.listen";
+
 using Handler = std::function<Result<json>(const Request&)>;
 
 Handler on_labelled_window(WindowAction act) {
@@ -196,6 +198,9 @@ const std::map<std::string_view, Handler>& handlers() {
         {"opener.open_url", open_url},
         {"timezone.list", zone_list},
         {"timezone.offsets", zone_offsets},
+        // reached only where the request cannot wait (answer_page_request takes the others)
+        {std::string_view(listen_command),
+         [](const Request&) -> Result<json> { return fail("events.listen: this channel cannot answer later"); }},
     };
     return table;
 }
@@ -284,6 +289,11 @@ std::optional<std::string> answer_page_request(std::string_view message, const R
     if (parsed.is_discarded()) return drop("that is not JSON");
     auto request = read_request(parsed, key, source);
     if (!request) return std::nullopt;
+    if (request->cmd == listen_command && source.answer_later &&
+        check_permission(services.permissions, request->cmd, source.window_label, /*local=*/true)) {
+        services.events.listen(request->id, *source.answer_later);
+        return std::nullopt;
+    }
     return answer_text(request->id, answer_for(*request, source, services));
 }
 

@@ -4,7 +4,8 @@
 // host answers it by its id with {"id":N,"ok":true,"value":...} or
 // {"id":N,"ok":false,"error":"<text>"}. A request whose key, origin or form is wrong gets
 // no answer at all. A backend only carries the texts: it hands each posted text here with
-// where it came from, and posts the answer text, if any, back to the same page.
+// where it came from, and posts the answer text, if any, back to the same page. The one
+// request answered later is `events.listen`, by the host's next event (core/page_events.hpp).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/autostart.hpp"
 #include "core/identity.hpp"
+#include "core/page_events.hpp"
 #include "core/permissions.hpp"
 #include "core/request_key.hpp"
 #include "core/result.hpp"
@@ -32,6 +34,8 @@ public:
 struct RequestSource {
     std::string_view window_label;  // the window whose web view posted the request
     std::string_view document_url;  // the address of the document that posted it
+    // How an answer reaches that document later; null where the backend cannot wait.
+    const PageEvents::Deliver* answer_later = nullptr;
 };
 
 struct HostServices {
@@ -39,6 +43,7 @@ struct HostServices {
     Autostart& autostart;
     UrlLauncher& launcher;
     TimeZoneDatabase& zones;
+    PageEvents& events;
     const PermissionSet& permissions;
     const AppIdentity& identity;
     std::string_view shell_version;
@@ -47,7 +52,8 @@ struct HostServices {
 // The answer text for one posted request, or nothing when it is dropped: its text is not
 // {key, id, cmd, args} with the right key, a whole number id (0 to 2^53 - 1), a string
 // cmd and an object args, or its document is not of the page's origin. Each drop writes one
-// line on stderr that shows neither the key nor the request.
+// line on stderr that shows neither the key nor the request. A granted `events.listen` with
+// an `answer_later` gets nothing now, and no line: the next event answers it.
 std::optional<std::string> answer_page_request(std::string_view message, const RequestKey& key,
                                                const RequestSource& source,
                                                HostServices& services);

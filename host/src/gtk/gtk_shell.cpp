@@ -13,6 +13,7 @@
 
 #include "core/assets.hpp"
 #include "core/platform.hpp"
+#include "gtk/clock_watch.hpp"
 #include "gtk/data_folder.hpp"
 #include "gtk/disk_reserve.hpp"
 #include "gtk/full_disk_watch.hpp"
@@ -81,6 +82,9 @@ public:
     void present_window() override { window_->present_at_start(); }
     Result<> create_page_view(const PageViewSetup& setup) override;
     Result<> create_tray(const TrayDefinition& tray) override { return gtk::create_tray(tray); }
+    void watch_clock(std::function<void(ClockChange)> changed) override {
+        clock_watch_ = std::make_unique<ClockWatch>(std::move(changed));
+    }
 
     void run_loop() override { gtk_main(); }
     [[noreturn]] void exit(int status) override {
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<FullDiskWatch> full_disk_watch_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageWatch> page_watch_;
+    std::unique_ptr<ClockWatch> clock_watch_;
 };
 
 Result<> GtkShell::open(const AppIdentity& identity) {

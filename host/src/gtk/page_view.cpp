@@ -1,6 +1,7 @@
 #include "gtk/page_view.hpp"
 
 #include <deque>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -85,23 +86,52 @@ struct Channel {
     }
 };
 
+void return_text(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+    const GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
+    webkit_script_message_reply_return_value(reply, value.get());
+}
+
+// A request's reply kept for an answer that comes later (core/page_events.hpp). It reaches
+// the document that asked, or nobody once that document is gone.
+class LaterReply {
+public:
+    LaterReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))) {}
+    LaterReply(const LaterReply&) = delete;
+    LaterReply& operator=(const LaterReply&) = delete;
+
+    void answer(const std::string& text) {
+        if (answered_) return;
+        answered_ = true;
+        return_text(reply_.get(), context_.get(), text);
+    }
+
+private:
+    UniqueHandle<WebKitScriptMessageReply*, webkit_script_message_reply_unref> reply_;
+    GObjectPtr<JSCContext> context_;
+    bool answered_ = false;
+};
+
 gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer user_data) {
     auto* channel = static_cast<Channel*>(user_data);
+    JSCContext* context = jsc_value_get_context(message);
     std::optional<std::string> answer;
+    const auto later = std::make_shared<LaterReply>(reply, context);
     if (jsc_value_is_string(message)) {
         const GCharPtr text(jsc_value_to_string(message));
         const char* document = webkit_web_view_get_uri(channel->view);
-        answer = channel->setup->answer(text.get(), document ? document : "");
+        answer = channel->setup->answer(text.get(), document ? document : "",
+                                        [later](const std::string& text) { later->answer(text); });
     } else {
         log_line("dropped a page request that is not JSON text");
     }
-    if (!answer) {
+    if (answer) {
+        return_text(reply, context, *answer);
+    } else if (later.use_count() == 1) {
         channel->hold_unanswered(reply);  // dropped: the sender gets no answer
-        return TRUE;
-    }
-    const GObjectPtr<JSCValue> value(jsc_value_new_string(jsc_value_get_context(message), answer->c_str()));
-    webkit_script_message_reply_return_value(reply, value.get());
+    }  // else the host keeps it for an answer to come
     return TRUE;
 }
 

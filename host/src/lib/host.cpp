@@ -46,6 +46,7 @@ Result<int> Host::run(const HostSetup& setup) {
         .autostart = *autostart_,
         .launcher = *launcher_,
         .zones = *zones_,
+        .events = events_,
         .permissions = *context.permissions,
         .identity = *context.identity,
         .shell_version = shell_version_,
@@ -63,13 +64,20 @@ Result<int> Host::run(const HostSetup& setup) {
         .window = context.window,
         .assets = context.assets,
         .key = *key,
-        .answer = [this, key = *key](std::string_view message, std::string_view document_url) {
-            return answer_page_request(
-                message, key, {.window_label = window_->label(), .document_url = document_url},
-                *services_);
+        .answer = [this, key = *key](std::string_view message, std::string_view document_url,
+                                     const PageEvents::Deliver& later) {
+            return answer_page_request(message, key,
+                                       {.window_label = window_->label(),
+                                        .document_url = document_url,
+                                        .answer_later = &later},
+                                       *services_);
         },
     });
     if (!page) return fail(page.error());
+    // The page reads the clock again at once: its timers would show the old time until they fire.
+    backend_.watch_clock([this](ClockChange change) {
+        events_.send("clock.changed", {{"reason", clock_change_reason(change)}});
+    });
     if (setup.setup_hook) {
         if (auto ready = setup.setup_hook(*this); !ready) return fail(ready.error());
     }

@@ -39,6 +39,7 @@ private:
     std::unique_ptr<UrlLauncher> launcher_;
     std::unique_ptr<TimeZoneDatabase> zones_;
     std::string shell_version_;
+    PageEvents events_;
     std::optional<HostServices> services_;
     Window* window_ = nullptr;
 };

@@ -267,6 +267,14 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // The session may end as soon as this returns: end in order now.
         if (wparam && hooks_.session_ends) hooks_.session_ends();
         return 0;
+    case WM_TIMECHANGE:
+        // The system time was set; a change of the time zone is told the same way.
+        if (hooks_.clock_changed) hooks_.clock_changed(ClockChange::set);
+        return 0;
+    case WM_POWERBROADCAST:
+        // Sent on every resume, whether or not a user is there (PBT_APMRESUMESUSPEND may follow).
+        if (wparam == PBT_APMRESUMEAUTOMATIC && hooks_.clock_changed) hooks_.clock_changed(ClockChange::resumed);
+        return TRUE;
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,

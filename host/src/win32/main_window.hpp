@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page_events.hpp"
 #include "core/shell.hpp"
 
 namespace tz::win32 {
@@ -21,6 +22,8 @@ public:
         std::function<void()> focused;                    // activated, or focused while active
         // The user's session ends (log-off, shutdown, or an installer closing the program).
         std::function<void()> session_ends;
+        // The wall clock may have jumped: it was set (or its zone changed), or the system woke.
+        std::function<void(ClockChange)> clock_changed;
         // A message another process posts to the window to ask for it (registered message id).
         UINT request_message = 0;
         std::function<void()> requested;

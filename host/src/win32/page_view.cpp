@@ -137,7 +137,13 @@ Result<> PageView::configure() {
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             return keep_on_origin(args);
         });
-    web_view_->add_NavigationStarting(keep.get(), &token);
+    web_view_->add_NavigationStarting(
+        make_handler<ICoreWebView2NavigationStartingEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                ++document_;  // answers owed to the document that goes are owed to nobody
+                return keep_on_origin(args);
+            }).get(),
+        &token);
     web_view_->add_FrameNavigationStarting(keep.get(), &token);
     // Links go through the opener; the page never opens windows of its own.
     web_view_->add_NewWindowRequested(
@@ -281,13 +287,26 @@ HRESULT PageView::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
         log_line("dropped a page request that is not text");
         return S_OK;
     }
-    const auto reply = setup_.answer(narrowed(message.str()), narrowed(source.str()));
+    const auto reply = setup_.answer(narrowed(message.str()), narrowed(source.str()),
+                                     [this, document = document_](const std::string& text) {
+                                         answer_later(document, text);
+                                     });
     if (reply) web_view_->PostWebMessageAsJson(widened(*reply).c_str());
     return S_OK;
 }
 
+// Only to the document that asked: another would take the answer for a request of its own
+// with the same id.
+void PageView::answer_later(std::uint64_t document, const std::string& text) {
+    if (!web_view_ || document != document_) return;
+    CoString source;
+    if (FAILED(web_view_->get_Source(source.put())) || !is_own_page(source.str())) return;
+    web_view_->PostWebMessageAsJson(widened(text).c_str());
+}
+
 // The browser process took the whole web view with it: make it again.
 void PageView::make_again() {
+    ++document_;
     if (controller_) controller_->Close();
     web_view_ = nullptr;
     controller_ = nullptr;

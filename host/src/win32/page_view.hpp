@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ private:
     HRESULT serve(ICoreWebView2WebResourceRequestedEventArgs* args);
     HRESULT keep_on_origin(ICoreWebView2NavigationStartingEventArgs* args);
     HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args);
+    void answer_later(std::uint64_t document, const std::string& text);
     void make_again();
 
     HWND parent_;
@@ -64,6 +66,7 @@ private:
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> web_view_;
     bool shown_ = false;
+    std::uint64_t document_ = 0;  // counts the documents the view has shown
     KernelHandle browser_process_;  // while closing: the browser process to wait for
     std::chrono::steady_clock::time_point close_deadline_;
     PageWatch watch_;

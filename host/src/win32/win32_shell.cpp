@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,11 @@ public:
         return {};
     }
 
+    // The window hears of a set clock and of a resume: top-level windows get both.
+    void watch_clock(std::function<void(ClockChange)> changed) override {
+        clock_changed_ = std::move(changed);
+    }
+
     void run_loop() override {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<Tray> tray_;
+    std::function<void(ClockChange)> clock_changed_;
 };
 
 Result<> Win32Shell::open(const AppIdentity& identity) {
@@ -159,6 +166,9 @@ void Win32Shell::follow_window() {
                      .moved = [this] { page_->parent_moved(); },
                      .focused = [this] { page_->take_focus(); },
                      .session_ends = [this] { exit(0); },
+                     .clock_changed = [this](ClockChange change) {
+                         if (clock_changed_) clock_changed_(change);
+                     },
                      .request_message = SingleInstance::show_request(),
                      .requested = [this] {
                          (void)window_->show();

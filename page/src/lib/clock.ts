@@ -1,4 +1,5 @@
 import { derived, writable, type Readable, type Writable } from "svelte/store";
+import { onClockChanged } from "./host";
 import { systemZones, type SystemZones, type ZoneInterval } from "./systemZones";
 
 /** What one clock row shows. */
@@ -30,6 +31,8 @@ export interface ClockModel {
   workTime: Readable<ClockReading>;
   startTicker(): void;
   stopTicker(): void;
+  /** The wall clock jumped (set, or the machine woke): read it now and re-arm the ticker from it. */
+  clockChanged(): void;
 }
 
 export const defaultWorkTz = "Europe/Berlin";
@@ -379,6 +382,15 @@ export function createClockModel(
     else if (timer === null) resume();
   });
 
+  // Timers run on a clock that neither jumps nor runs while the machine sleeps: one armed for
+  // the next minute would fire up to a minute late, or far too late after a jump back. While
+  // the page is hidden there is nothing to show; being shown again reads the clock anyway.
+  function clockChanged(): void {
+    if (timer === null) return;
+    rest();
+    resume();
+  }
+
   timeStyle.subscribe(({ seconds }) => {
     if (seconds === everySecond) return;
     everySecond = seconds;
@@ -399,10 +411,13 @@ export function createClockModel(
     workTime,
     startTicker,
     stopTicker,
+    clockChanged,
   };
 }
 
 const model = createClockModel(systemZones, globalThis.document ?? null);
+// The page cannot see a jump of the wall clock without waking to look; the host is told.
+onClockChanged(() => model.clockChanged());
 
 export const {
   currentTime,

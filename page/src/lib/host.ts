@@ -3,6 +3,8 @@
 
 interface HostBridge {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  /** Calls `callback(detail)` for each event `name` the host tells of; returns what stops it. */
+  listen?(name: string, callback: (detail: Record<string, unknown>) => void): () => void;
 }
 
 declare global {
@@ -73,3 +75,21 @@ export const disableAutostart = () => invoke<void>("autostart.disable");
 
 /** Opens `url` in the system's default browser. */
 export const openUrl = (url: string) => invoke<void>("opener.open_url", { url });
+
+/** Why the wall clock may have jumped: set (by the user, by time synchronisation), the machine woke, the system's zone changed. */
+export type ClockChange = "set" | "resumed" | "zone";
+const clockChanges: readonly string[] = ["set", "resumed", "zone"] satisfies ClockChange[];
+
+/**
+ * Calls `callback` each time the host says the wall clock may have jumped; returns what stops
+ * it. An event of another shape is ignored, like an answer that does not fit. Without a host
+ * (a plain browser, unit tests) nothing is ever told.
+ */
+export function onClockChanged(callback: (change: ClockChange) => void): () => void {
+  const host = bridge();
+  if (typeof host?.listen !== "function") return () => {};
+  return host.listen("clock.changed", (detail) => {
+    const reason = detail?.reason;
+    if (typeof reason === "string" && clockChanges.includes(reason)) callback(reason as ClockChange);
+  });
+}
