@@ -39,7 +39,7 @@ if(TZ_TESTS)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
     host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp
     host/src/gtk/storage_database.cpp host/src/gtk/disk_reserve.cpp host/src/gtk/unkept_change_note.cpp
-    host/src/gtk/system_time_zones.cpp host/src/gtk/clock_set_timer.cpp)
+    host/src/gtk/system_time_zones.cpp host/src/gtk/clock_set_timer.cpp host/src/gtk/private_files.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)
   target_compile_definitions(tz-gtk-tests PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

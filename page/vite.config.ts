@@ -27,6 +27,17 @@ function appRecords(): Plugin {
   };
 }
 
+// The document's inline scripts and style attributes as digest source expressions, one
+// "script 'sha256-...'" or "style-attribute 'sha256-...'" line each.
+function inlineSources(document: string): string {
+  const digest = (text: string) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
+  const lines = [
+    ...[...document.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => `script ${digest(m[1])}`),
+    ...[...document.matchAll(/\sstyle="([^"]*)"/g)].map((m) => `style-attribute ${digest(m[1])}`),
+  ];
+  return lines.join("\n") + "\n";
+}
+
 // index.html is a template: the build fills in the preloads and style sheets of the entry
 // and the boot script. The page renders into the element that holds the boot script, so
 // that is a classic script (only it can see its own parent) that imports the entry.
@@ -62,6 +73,9 @@ function pageDocument(template: string): Plugin {
       }
       const source = template.replace("%page.head%", head).replace("%page.boot%", boot);
       this.emitFile({ type: "asset", fileName: "index.html", source });
+      // The host's content security policy admits the document's inline parts by digest
+      // only; the bundle generator reads them from this hidden file, which is not served.
+      this.emitFile({ type: "asset", fileName: ".inline-sources", source: inlineSources(source) });
     },
   };
 }

@@ -1,6 +1,8 @@
-// Any text a page (ours, or one pretending to be) can post to the request channel. A text
-// that parses as a JSON object goes in a second time with the right key, so the id and form
-// checks, the permission table and the operations behind them are reached as well.
+// Any text a page (ours, or one pretending to be) can post to the request channel, after one
+// byte that picks the sender (the seeds begin with one whose two low bits are set: our page,
+// the window main). A text that parses as a JSON object goes in a second time with the right
+// key, so the id and form checks, the permission table and the operations behind them are
+// reached as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -201,12 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"/_app/env.js", "/index.html", "text/html"},
         RequestCase{"", "/index.html", "text/html"}));
 
-TEST(AssetResponse, AnswersWithTheAssetAndTheOriginHeader) {
+std::pair<std::string, std::string> policy_header(const AssetBundle& bundle) {
+    return {"Content-Security-Policy", content_security_policy(bundle)};
+}
+
+TEST(AssetResponse, AnswersWithTheAssetTheOriginHeaderAndThePolicy) {
     const AssetResponse response =
         respond_to_asset_request(page().bundle(), origin + "/favicon.png");
     EXPECT_EQ(response.status, 200);
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"content-type", "image/png"}, {"Access-Control-Allow-Origin", origin}};
+        {"content-type", "image/png"}, {"Access-Control-Allow-Origin", origin},
+        policy_header(page().bundle())};
     EXPECT_EQ(response.headers, headers);
     EXPECT_EQ(std::string(response.body.begin(), response.body.end()), png_bytes);
 }
@@ -214,7 +219,8 @@ TEST(AssetResponse, AnswersWithTheAssetAndTheOriginHeader) {
 TEST(AssetResponse, WithoutAnEntryDocumentNothingIsFound) {
     const FixtureBundle no_index({{"/_app/env.js", "export const env={}"}});
     const std::vector<std::pair<std::string, std::string>> headers{
-        {"content-type", "text/plain"}, {"Access-Control-Allow-Origin", origin}};
+        {"content-type", "text/plain"}, {"Access-Control-Allow-Origin", origin},
+        policy_header(no_index.bundle())};
     const std::pair<std::string, std::string> cases[] = {
         {origin + "/settings?x=1", "asset not found: settings"},
         {origin + "/", "asset not found: index.html"},
@@ -264,6 +270,41 @@ TEST(AssetResponse, AnEmptyBundleFindsNothing) {
     const AssetResponse response = respond_to_asset_request(empty, origin + "/");
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(std::string(response.body.begin(), response.body.end()), "asset not found: index.html");
+}
+
+// Own origin only, the inline parts by their digests alone, and nothing framed or embedded.
+TEST(ContentSecurityPolicy, AdmitsTheOriginAndTheBundlesInlinePartsOnly) {
+    const AssetBundle with_inline{.entries = {}, .inline_scripts = "'sha256-a=' 'sha256-b='",
+                                  .inline_style_attributes = "'sha256-c='"};
+    const AssetBundle without_inline{};
+    const struct {
+        const AssetBundle* bundle;
+        const char* scripts;
+        const char* style_attributes;
+    } cases[] = {
+        {&with_inline, "script-src 'self' 'sha256-a=' 'sha256-b=';",
+         "style-src-attr 'unsafe-hashes' 'sha256-c=';"},
+        {&without_inline, "script-src 'self';", "style-src-attr 'none';"},
+    };
+    for (const auto& c : cases) {
+        const std::string policy = content_security_policy(*c.bundle) + ";";
+        SCOPED_TRACE(policy);
+        for (const char* directive : {c.scripts, c.style_attributes, "default-src 'self';",
+                                      "style-src 'self';", "img-src 'self';", "connect-src 'self';",
+                                      "frame-src 'none';", "object-src 'none';", "base-uri 'none';",
+                                      "frame-ancestors 'none';"}) {
+            EXPECT_NE(policy.find(directive), std::string::npos) << directive;
+        }
+        EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos);
+        EXPECT_EQ(policy.find('*'), std::string::npos);
+    }
+}
+
+// The bundle of this executable admits the inline boot script and the wrapper's style.
+TEST(ContentSecurityPolicy, TheBuiltBundleNamesItsDocumentsInlineParts) {
+    const AssetBundle& bundle = asset_bundle();
+    EXPECT_TRUE(bundle.inline_scripts.starts_with("'sha256-")) << bundle.inline_scripts;
+    EXPECT_TRUE(bundle.inline_style_attributes.starts_with("'sha256-")) << bundle.inline_style_attributes;
 }
 
 // The address that names a key: the characters that end or escape a path are escaped.

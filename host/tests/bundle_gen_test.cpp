@@ -129,6 +129,29 @@ TEST_F(BundleGenerator, SameInputSameOutputAndAnUnchangedFileIsNotRewritten) {
     EXPECT_NE(fs::last_write_time(out), old_time);
 }
 
+// The page build's hidden list of inline parts becomes the bundle's policy sources; a line
+// that is no digest source stops the build rather than weakening the policy.
+TEST_F(BundleGenerator, CarriesTheInlineSourcesIntoTheBundle) {
+    const fs::path page = root_ / "build";
+    const fs::path out = root_ / "asset_table.cpp";
+    write_text(page / "index.html", "<!doctype html>");
+    write_text(page / ".inline-sources",
+               "script 'sha256-a='\nscript 'sha256-b='\n\nstyle-attribute 'sha256-c='\n");
+    ASSERT_EQ(run_generator(page, out).exit_code, 0);
+    EXPECT_NE(read_text(out).find("bundle{entries, \"'sha256-a=' 'sha256-b='\", \"'sha256-c='\"}"),
+              std::string::npos)
+        << read_text(out);
+
+    for (const char* bad : {"script 'unsafe-inline'\n", "script *\n", "style 'sha256-c='\n",
+                            "script 'sha256-a=' 'unsafe-eval'\n"}) {
+        SCOPED_TRACE(bad);
+        write_text(page / ".inline-sources", bad);
+        const GeneratorRun run = run_generator(page, out);
+        EXPECT_NE(run.exit_code, 0);
+        EXPECT_NE(run.errors.find("not a source line"), std::string::npos) << run.errors;
+    }
+}
+
 TEST_F(BundleGenerator, RefusesAFolderThatIsNoPageBuild) {
     const fs::path out = root_ / "asset_table.cpp";
     write_text(root_ / "no-index/_app/env.js", "export const env={}");

@@ -86,14 +86,32 @@ Result<Asset> get_asset(const AssetBundle& bundle, std::string_view request_addr
     return fail("asset not found: " + path);
 }
 
+std::string content_security_policy(const AssetBundle& bundle) {
+    const auto with = [](std::string sources, std::string_view more) {
+        if (!more.empty()) (sources += ' ') += more;
+        return sources;
+    };
+    // The page holds the key to the host: whatever got into it may load nothing from
+    // elsewhere, frame nothing and post nowhere else.
+    return "default-src 'self'; script-src " + with("'self'", bundle.inline_scripts) +
+           "; style-src 'self'; style-src-attr " +
+           (bundle.inline_style_attributes.empty()
+                ? std::string("'none'")
+                : with("'unsafe-hashes'", bundle.inline_style_attributes)) +
+           "; img-src 'self'; font-src 'self'; connect-src 'self'; media-src 'none'; "
+           "frame-src 'none'; worker-src 'none'; object-src 'none'; base-uri 'none'; "
+           "form-action 'none'; frame-ancestors 'none'";
+}
+
 AssetResponse respond_to_asset_request(const AssetBundle& bundle, std::string_view request_address) {
     const std::pair<std::string, std::string> cors{"Access-Control-Allow-Origin", std::string(page_origin)};
+    const std::pair<std::string, std::string> policy{"Content-Security-Policy", content_security_policy(bundle)};
     auto asset = get_asset(bundle, request_address);
     if (!asset) {
         const std::string& message = asset.error();
-        return {500, {{"content-type", "text/plain"}, cors}, {message.begin(), message.end()}};
+        return {500, {{"content-type", "text/plain"}, cors, policy}, {message.begin(), message.end()}};
     }
-    return {200, {{"content-type", std::move(asset->content_type)}, cors}, std::move(asset->bytes)};
+    return {200, {{"content-type", std::move(asset->content_type)}, cors, policy}, std::move(asset->bytes)};
 }
 
 }  // namespace tz

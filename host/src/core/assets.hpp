@@ -35,6 +35,10 @@ struct AssetEntry {
 
 struct AssetBundle {
     std::span<const AssetEntry> entries;  // sorted by key
+    // The entry document's inline scripts and style attributes, as the policy's source
+    // expressions ("'sha256-...'", separated by blanks): only these run or apply.
+    std::string_view inline_scripts = {};
+    std::string_view inline_style_attributes = {};
 };
 
 // The bundle compiled into this executable (generated at build time).
@@ -57,8 +61,12 @@ struct AssetResponse {
     std::vector<std::uint8_t> body;
 };
 
+// The content security policy of the page: its own origin for scripts, styles, images,
+// fonts and connections, the bundle's inline parts by digest, no frames, no objects.
+std::string content_security_policy(const AssetBundle& bundle);
+
 // The full answer to one request of the web view: 200 with the asset, or 500 with
-// "asset not found: <path>" as text/plain.
+// "asset not found: <path>" as text/plain; either with the page's policy.
 AssetResponse respond_to_asset_request(const AssetBundle& bundle, std::string_view request_address);
 
 }  // namespace tz

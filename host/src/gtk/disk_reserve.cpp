@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "gtk/private_files.hpp"
 #include "gtk/unique_fd.hpp"
 
 namespace tz::gtk {
@@ -52,11 +53,11 @@ bool DiskReserve::release_if_disk_full() {
 bool DiskReserve::take_if_room() {
     if (held()) return true;
     std::error_code error;
-    fs::create_directories(file_.parent_path(), error);
+    (void)make_private_folders(file_.parent_path());  // a folder it cannot make leaves no room either
     const auto available = free_space_(file_.parent_path());
     const auto part_held = fs::file_size(file_, error);
     if (!available || *available + (error ? 0 : part_held) < size_ + low_water_) return false;
-    const UniqueFd fd(::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const UniqueFd fd(::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, private_file_mode));
     if (!fd) return false;
     // Blocks really allocated, not a sparse file: the room must exist to be given back.
     const bool taken = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size_)) == 0;

@@ -15,6 +15,7 @@
 #include "core/platform.hpp"
 #include "gtk/clock_watch.hpp"
 #include "gtk/data_folder.hpp"
+#include "gtk/private_files.hpp"
 #include "gtk/disk_reserve.hpp"
 #include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
@@ -146,6 +147,10 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     // Before the web view opens the page's storage: neither damage there nor a full disk may
     // cost the settings.
     const auto folder = data_folder(setup.identity->identifier);
+    // Ours alone, before WebKit makes them with the umask's modes. A folder that cannot be
+    // made shows where the storage is read and kept.
+    (void)make_private_folders(folder);
+    (void)make_private_folders(cache_folder(setup.identity->identifier));
     const auto storage = StorageFiles::in(folder, std::string(page_scheme) + "_localhost_0.localstorage",
                                           "tzolvan-clock-settings");
     DiskReserve reserve(folder / "storage-reserve");

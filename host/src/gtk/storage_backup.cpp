@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "core/log.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/private_files.hpp"
 #include "gtk/unique_fd.hpp"
 
 namespace tz::gtk {
@@ -24,6 +26,9 @@ constexpr guint quiet_ms = 3000;
 class WritableDatabase {
 public:
     explicit WritableDatabase(const fs::path& path) {
+        // SQLite would make the file with 0644 less the umask: it is made private first.
+        const UniqueFd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, private_file_mode));
+        if (!made || ::fchmod(made.get(), private_file_mode) != 0) return;
         if (sqlite3_open_v2(path.c_str(), &handle_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             sqlite3_close_v2(handle_);
@@ -54,7 +59,7 @@ void remove_quietly(const fs::path& path) {
 // `to`: a reader of `to` sees the old good file or the new good one, never a part of either.
 bool copy_sound(const fs::path& from, Sharing sharing, const fs::path& to, const std::string& key) {
     std::error_code error;
-    fs::create_directories(to.parent_path(), error);
+    (void)make_private_folders(to.parent_path());  // a folder it cannot make fails the copy below
     const fs::path temporary = to.string() + ".new";
     remove_quietly(temporary);
     bool good = false;
@@ -152,8 +157,7 @@ void restore_or_back_up_storage(const StorageFiles& files) {
 }
 
 StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(files)) {
-    std::error_code error;
-    fs::create_directories(files_.database.parent_path(), error);
+    (void)make_private_folders(files_.database.parent_path());  // unwatched if it cannot be made
     const GObjectPtr<GFile> folder(g_file_new_for_path(files_.database.parent_path().c_str()));
     monitor_.reset(g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, nullptr));
     if (monitor_) g_signal_connect(monitor_.get(), "changed", G_CALLBACK(on_changed), this);

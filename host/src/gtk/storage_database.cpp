@@ -56,6 +56,8 @@ private:
 };
 
 std::string utf16_to_utf8(const void* data, int bytes) {
+    // SQLite gives no pointer at all for an empty value, which GLib refuses with a critical.
+    if (data == nullptr || bytes < 2) return {};
     const GCharPtr text(g_utf16_to_utf8(static_cast<const gunichar2*>(data), bytes / 2, nullptr, nullptr, nullptr));
     return text ? text.get() : "";
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/log.hpp"
+#include "gtk/private_files.hpp"
 #include "gtk/unique_fd.hpp"
 
 namespace tz::gtk {
@@ -43,7 +44,7 @@ void UnkeptChangeNote::note(const StorageItems& disk) {
     }
     const fs::path file = folder_ / (std::string(prefix) + fingerprint);
     // An empty file: its name is the note.
-    const UniqueFd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    const UniqueFd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, private_file_mode));
 }
 
 void UnkeptChangeNote::clear() {

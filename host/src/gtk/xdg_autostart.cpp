@@ -9,6 +9,7 @@
 #include "core/command_line.hpp"
 #include "core/identity.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/private_files.hpp"
 
 namespace tz::gtk {
 namespace {
@@ -17,10 +18,22 @@ namespace fs = std::filesystem;
 
 constexpr const char* entry_group = "Desktop Entry";
 
+// GLib looks for the program of an Exec line before it expands its field codes, so it takes
+// "100%%" literally and loads no entry whose program's path holds a "%". Such a program is
+// started by the shell instead, which is given the path as an argument.
+std::vector<std::string> launch_words(const fs::path& executable) {
+    if (executable.string().find('%') == std::string::npos) return {executable.string()};
+    return {"/bin/sh", "-c", R"(exec "$0" "$@")", executable.string()};
+}
+
 // The entry, as GLib's key file writes it: its string escapes apply to the Exec line after
 // our quoting.
 std::string entry_text(const fs::path& executable, const std::vector<std::string>& args) {
-    std::string exec = exec_argument(executable.string());
+    std::string exec;
+    for (const auto& word : launch_words(executable)) {
+        if (!exec.empty()) exec += ' ';
+        exec += exec_argument(word);
+    }
     for (const auto& arg : args) {
         exec += ' ';
         exec += exec_argument(arg);
@@ -77,18 +90,14 @@ Result<> XdgAutostart::enable() {
                     " is not absolute");
     }
     auto path = entry_path();
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-        return fail("cannot create " + path.parent_path().string() + ": " + error.message());
-    }
+    if (auto made = make_private_folders(path.parent_path()); !made) return fail(made.error());
     // Written beside it, then moved over it: a reader sees the old entry or the new one.
     const std::string text = entry_text(executable_, args_);
     GErrorPtr failed;
     if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
                                   static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                      G_FILE_SET_CONTENTS_DURABLE),
-                                  0644, failed.out())) {
+                                  private_file_mode, failed.out())) {
         return fail("cannot write the login entry " + path.string() + ": " + failed->message);
     }
     return {};

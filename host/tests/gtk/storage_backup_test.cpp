@@ -1,5 +1,6 @@
 #include "gtk/storage_backup.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "gtk/faulty_disk.hpp"
+#include "gtk/storage_database.hpp"
 
 namespace tz::gtk {
 namespace {
@@ -212,6 +214,20 @@ TEST_F(StorageBackup, ADatabaseThatCannotBeReadNowIsLeftAsItIs) {
         }
         EXPECT_EQ(settings_in(files_.database), oslo);
     }
+}
+
+// An empty stored value reads as empty text, without GLib's critical about a missing text.
+TEST_F(StorageBackup, AnEmptyStoredValueReadsAsEmptyTextWithoutACritical) {
+    write_database(files_.database, "");
+    static int criticals = 0;
+    const guint handler = g_log_set_handler(
+        "GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++criticals; }, nullptr);
+    const auto items = read_storage_items(files_.database, Sharing::none);
+    g_log_remove_handler("GLib", handler);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->at(key), "");
+    EXPECT_EQ(criticals, 0);
 }
 
 }  // namespace

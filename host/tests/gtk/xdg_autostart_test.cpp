@@ -1,10 +1,13 @@
 #include "gtk/xdg_autostart.hpp"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -67,6 +70,11 @@ std::vector<std::string> command_line_of(const fs::path& entry) {
             g_strfreev(parsed);
         }
         g_free(exec);
+    }
+    // A program whose path holds a "%" is started through the shell, which runs "$0" "$@".
+    const std::vector<std::string> by_shell{"/bin/sh", "-c", R"(exec "$0" "$@")"};
+    if (argv.size() > by_shell.size() && std::equal(by_shell.begin(), by_shell.end(), argv.begin())) {
+        argv.erase(argv.begin(), argv.begin() + static_cast<std::ptrdiff_t>(by_shell.size()));
     }
     if (error) {
         ADD_FAILURE() << "GLib cannot read the entry: " << error->message;
@@ -145,7 +153,7 @@ TEST_F(XdgAutostartEntry, WritesTheQuotingTheDesktopEntryRulesAsk) {
         {"/opt/a\\b/clock", R"(Exec="/opt/a\\\\b/clock" --minimized)"},
         {"/opt/$x/clock", R"(Exec="/opt/\\$x/clock" --minimized)"},
         {"/opt/`x`/clock", R"(Exec="/opt/\\`x\\`/clock" --minimized)"},
-        {"/opt/100%/clock", R"(Exec=/opt/100%%/clock --minimized)"},
+        {"/opt/100%/clock", R"(Exec=/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" /opt/100%%/clock --minimized)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable);
@@ -153,6 +161,45 @@ TEST_F(XdgAutostartEntry, WritesTheQuotingTheDesktopEntryRulesAsk) {
         EXPECT_NE(read_text(entry).find("\n" + c.exec_line + "\n"), std::string::npos)
             << read_text(entry);
     }
+}
+
+// What a session does with the entry: GLib loads it and starts the program with its argument,
+// whatever the program's path holds.
+TEST_F(XdgAutostartEntry, GLibLoadsTheEntryAndStartsTheProgram) {
+    for (const char* folder_name : {"plain", "100%", "%f %u", "a=b %%"}) {
+        SCOPED_TRACE(folder_name);
+        const fs::path program = folder.path() / folder_name / "tzolvan-clock";
+        const fs::path ran = folder.path() / "ran";
+        fs::remove(ran);
+        write_text(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + ran.string() + ".new\"\nmv \"" +
+                                ran.string() + ".new\" \"" + ran.string() + "\"\n");
+        fs::permissions(program, fs::perms::owner_all);
+        ASSERT_TRUE(autostart_for(program).enable());
+        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+        ASSERT_NE(info, nullptr) << "GLib does not load\n" << read_text(entry);
+        GError* error = nullptr;
+        EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error))
+            << (error ? error->message : "");
+        g_clear_error(&error);
+        g_object_unref(info);
+        for (int waited = 0; !fs::exists(ran) && waited < 1000; ++waited) g_usleep(20000);
+        EXPECT_EQ(read_text(ran), program.string() + "\n--minimized\n");
+    }
+}
+
+// Nobody else may replace what starts at login: the folder it makes is 0700, the entry 0600.
+TEST_F(XdgAutostartEntry, IsTheUsersAloneWhateverTheUmask) {
+    const mode_t umask_before = umask(0);
+    ASSERT_TRUE(autostart_for("/usr/bin/tzolvan-clock").enable());
+    umask(umask_before);
+    const auto mode = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(config_home), 0700u);
+    EXPECT_EQ(mode(entry.parent_path()), 0700u);
+    EXPECT_EQ(mode(entry), 0600u);
 }
 
 TEST_F(XdgAutostartEntry, CountsOnlyAnEntryThatWouldStart) {
