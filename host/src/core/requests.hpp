@@ -2,8 +2,9 @@
 // The page-to-host request channel, the same on every platform. The page's bridge
 // (core/page_bridge.hpp) posts each request as the JSON text {key, id, cmd, args}; the
 // host answers it by its id with {"id":N,"ok":true,"value":...} or
-// {"id":N,"ok":false,"error":"<text>"}. A request whose key, origin or form is wrong gets
-// no answer at all. A backend only carries the texts: it hands each posted text here with
+// {"id":N,"ok":false,"error":"<text>"}. A request whose key, id or origin is wrong gets no
+// answer at all; one with the right three always gets one, an error when the rest of it
+// cannot be read. A backend only carries the texts: it hands each posted text here with
 // where it came from, and posts the answer text, if any, back to the same page.
 #include <cstdint>
 #include <optional>
@@ -44,10 +45,11 @@ struct HostServices {
     std::string_view shell_version;
 };
 
-// The answer text for one posted request, or nothing when it is dropped: its text is not
-// {key, id, cmd, args} with the right key, a whole number id (0 to 2^53 - 1), a string
-// cmd and an object args, or its document is not of the page's origin. Each drop writes one
-// line on stderr that shows neither the key nor the request.
+// The answer text for one posted request, or nothing when it is dropped: its text is not a
+// JSON object with the right key and a whole number id (0 to 2^53 - 1), or its document is
+// not of the page's origin. Each drop writes one line on stderr that shows neither the key
+// nor the request. A cmd that is not a string, args that are not an object, and a text that
+// holds a lone surrogate or bytes that are not UTF-8 are answered with an error.
 std::optional<std::string> answer_page_request(std::string_view message, const RequestKey& key,
                                                const RequestSource& source,
                                                HostServices& services);
