@@ -85,6 +85,35 @@ describe('damaged storage', () => {
       assert.equal(restores.length, 1, program.stderr());
     });
   }
+
+  // SQLite finds nothing wrong; only the page could not read the record, and would show the
+  // defaults, which the next start would have taken for the good copy.
+  test('a changed byte in the stored record gets back the last settings chosen, for good', async () => {
+    const zone = 'Asia/Kolkata';
+    await openSettings(program);
+    await pickZone(program, 'Working Timezone', 'kolk', zone);
+    await waitUntil(async () => (await settingsIn(bed, backup))?.workTz === zone,
+      { timeout: 20000, what: `the copy to take up ${zone}` });
+    await program.stop();
+
+    const record = Buffer.from(JSON.stringify(await settingsIn(bed, database)), 'utf16le');
+    record[record.length - 2] = ']'.charCodeAt(0);  // the closing brace
+    await bed.run('sqlite3', [database,
+      `UPDATE ItemTable SET value = X'${record.toString('hex')}' WHERE key = 'tzolvan-clock-settings'`]);
+    const { stdout } = await bed.run('sqlite3', ['-readonly', database, 'PRAGMA integrity_check']);
+    assert.equal(stdout.trim(), 'ok');
+
+    for (const start of ['first', 'second']) {
+      program = await startDriven(bed);
+      await waitForClock(program);
+      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`, `${start} start`);
+      const restores = program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
+      assert.equal(restores.length, start === 'first' ? 1 : 0, program.stderr());
+      if (start === 'first') assert.match(restores[0], /record that does not parse/);
+      if (start === 'first') await program.stop();
+    }
+    assert.equal((await settingsIn(bed, backup))?.workTz, zone);
+  });
 });
 
 describe('a full disk', () => {
