@@ -22,6 +22,7 @@
 #include "gtk/module_path.hpp"
 #include "gtk/page_view.hpp"
 #include "gtk/page_watch.hpp"
+#include "gtk/session_bus_watch.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/system_time_zones.hpp"
@@ -93,6 +94,7 @@ public:
 private:
     bool automation_ = false;
     PageViewSetup page_;
+    std::unique_ptr<SessionBusWatch> bus_watch_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<StorageBackupWatch> storage_watch_;
     std::unique_ptr<FullDiskWatch> full_disk_watch_;
@@ -120,6 +122,7 @@ Result<> GtkShell::open(const AppIdentity& identity) {
     }
 #endif
     gtk_window_set_default_icon_name(std::string(identity.product_name).c_str());
+    bus_watch_ = std::make_unique<SessionBusWatch>();
     instance_ = std::make_unique<SingleInstance>(std::string(identity.identifier));
     return {};
 }
