@@ -71,7 +71,21 @@ describe('a dying web process', () => {
     }
     await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), probe.desktop, 2),
       { timeout: 5000, what: 'the widget to be cleared from the screen' });
+    // an empty window on top would still catch the clicks meant for what lies below it
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsUnMapped',
+      { what: 'the window of the given-up page to hide' });
     assert.equal(program.alive(), true);
     await keepScreenshot(bed, 'web-process-given-up');
+  });
+
+  test('given up on, the page is loaded again when a second start shows the window', async () => {
+    const second = await startPlain(bed, { waitForWindowToShow: false });
+    assert.deepEqual(await second.child.exit, { code: 0, signal: null }, second.stderr());
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsViewable', { what: 'the window to show' });
+    await waitUntil(() => program.webProcess(), { timeout: 15000, what: 'a new web process' });
+    await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2),
+      { timeout: 15000, what: 'the page to show the stored background again' });
+    await waitForDrawnTicks(program);
+    await keepScreenshot(bed, 'web-process-revived');
   });
 });

@@ -131,11 +131,8 @@ Result<Window*> GtkShell::create_window(const WindowDefinition& definition,
                                         WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     instance_->adopt(window_->gtk_window());
-    instance_->on_show_requested([this] {
-        // A page given up on gets another run when the user asks for the window again.
-        if (page_watch_) page_watch_->revive();
-        window_->present_on_request();
-    });
+    // A page given up on gets another run as the window shows (gtk/page_watch.hpp).
+    instance_->on_show_requested([this] { window_->present_on_request(); });
     return window_.get();
 }
 
@@ -157,7 +154,7 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     if (!view) return fail("cannot create the web view");
     full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), std::move(unkept));
     window_->attach_page(view);
-    page_watch_ = std::make_unique<PageWatch>(view);
+    page_watch_ = std::make_unique<PageWatch>(view, window_->gtk_window());
     return {};
 }
 
