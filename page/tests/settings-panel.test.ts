@@ -100,8 +100,22 @@ describe("SettingsPanel", () => {
 
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
     expect(alwaysOnTopRequests()).toEqual([{ label: "main", value: false }]);
-    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1.5");
+    // shown as stored, applied at the slider's end
+    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1");
     expect(localStorage.getItem(settingsKey)).toContain('"bgOpacity":150');
+  });
+
+  it("says under the colours when text and background are too alike, and stops saying it once they differ", async () => {
+    localStorage.setItem(settingsKey, JSON.stringify({ bgColor: "#336699", textColor: "#336699" }));
+    show(SettingsPanel, { isOpen: true, onClose: () => {} });
+    const note = () => q(".contrast-note")?.textContent ?? null;
+    expect(note()).toBe("Low contrast (1.0:1): the digits get an outline");
+
+    fire(all<HTMLInputElement>(".color-picker")[1], "input", "#4477aa");
+    expect(note()).toMatch(/^Low contrast \(1\.[0-9]:1\)/);
+    fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffffff");
+    expect(note()).toBeNull();
+    expect(document.documentElement.style.getPropertyValue("--text-outline")).toBe("none");
   });
 
   it("runs the operation of each control, and keeps the values across closing and opening", async () => {

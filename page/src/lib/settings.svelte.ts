@@ -6,6 +6,7 @@
 import type { Writable } from "svelte/store";
 import * as pageClock from "./clock";
 import { defaultWorkTz, isValidTimezone, systemTimezone, type TimeStyle } from "./clock";
+import { contrastRatio, outlineColorFor, readableContrast } from "./contrast";
 import { displayOptions, type DisplayOptions } from "./displayOptions";
 import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
 
@@ -154,7 +155,8 @@ const isString = (value: unknown) => typeof value === "string";
 const isUsableZone = (value: unknown) => typeof value === "string" && isValidTimezone(value);
 
 // A hand-edited or damaged value would blank a colour or stop the clock: such a field falls
-// back to its default. Opacities out of the sliders' range are kept, they still render.
+// back to its default. Opacities out of the sliders' range are kept as stored (the sliders'
+// titles show them) and applied at the nearest end of the range.
 const fieldFits: Record<string, (value: unknown) => boolean> = {
   localTz: isString,
   workTz: isUsableZone,
@@ -197,6 +199,21 @@ function setIfChanged<T>(store: { set(value: T): void }, last: { value?: string 
   store.set(value);
 }
 
+/** The ranges the panel's sliders offer, in percent; a stored value outside one applies at its nearest end. */
+export const bgOpacityRange = { min: 20, max: 100 } as const;
+export const textOpacityRange = { min: 50, max: 100 } as const;
+
+function withinRange(value: number, range: { min: number; max: number }): number {
+  return Math.min(range.max, Math.max(range.min, value));
+}
+
+// Digits in a colour close to the background's get an outline that sets them apart.
+function textOutline(textColor: string, bgColor: string): string {
+  if (contrastRatio(textColor, bgColor) >= readableContrast) return "none";
+  const outline = outlineColorFor(textColor);
+  return `0 0 1px ${outline}, 0 0 2px ${outline}, 0 0 3px ${outline}`;
+}
+
 function inputOf(event: Event): HTMLInputElement {
   return event.currentTarget as HTMLInputElement;
 }
@@ -226,10 +243,11 @@ export function createSettings({ storage, host, root, clock = pageClock }: Setti
   const shownOptions = {};
 
   function applySettings() {
-    root.style.setProperty("--bg-opacity", String(record.bgOpacity / 100));
-    root.style.setProperty("--text-opacity", String(record.textOpacity / 100));
+    root.style.setProperty("--bg-opacity", String(withinRange(record.bgOpacity, bgOpacityRange) / 100));
+    root.style.setProperty("--text-opacity", String(withinRange(record.textOpacity, textOpacityRange) / 100));
     root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
     root.style.setProperty("--text-color", record.textColor);
+    root.style.setProperty("--text-outline", textOutline(record.textColor, record.bgColor));
     setIfChanged<TimeStyle>(timeStyle, shownStyle, { hour12: record.hour12, seconds: record.showSeconds });
     setIfChanged<DisplayOptions>(displayOptions, shownOptions, {
       difference: record.showDifference,
