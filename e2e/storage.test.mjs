@@ -12,9 +12,9 @@ import path from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
+import { openSettings, pickZone, row, storedSettings, waitForClock, waitForDrawnTicks } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
 
 const fileName = 'tzolvan_localhost_0.localstorage';
 const journals = ['-wal', '-shm'];
@@ -264,4 +264,50 @@ describe('a full disk', () => {
     assert.equal(linesOf(program.stderr(), 'a settings change made while the disk was full could not be kept').length,
       1, program.stderr());
   });
+});
+
+// Root writes anywhere: the program runs without that override, as a user would.
+const asAUser = ['--bounding-set=-dac_override,-dac_read_search', '--inh-caps=-dac_override,-dac_read_search'];
+
+describe('a data folder that cannot be written', () => {
+  let bed;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(programPath), `${programPath} is not built`);
+    bed = await startBed();
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  const cases = {
+    'read-only': (folder) => {
+      fs.mkdirSync(folder, { recursive: true });
+      fs.chmodSync(folder, 0o500);
+      return {};
+    },
+    'below a file (XDG_DATA_HOME naming one)': () => {
+      const file = path.join(bed.root, 'data-home-file');
+      fs.writeFileSync(file, '');
+      return { XDG_DATA_HOME: file };
+    },
+  };
+  for (const [name, make] of Object.entries(cases)) {
+    test(`${name}: the start says once that settings cannot be saved, naming the folder`, async () => {
+      const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
+      const env = make(folder);
+      program = await startPlain(bed, { binary: 'setpriv', args: [...asAUser, programPath], env });
+      await waitForDrawnTicks(program);
+      const expected = path.join(env.XDG_DATA_HOME ?? bed.dirs.data, 'com.tzolvan.clock');
+      const lines = program.stderr().split('\n').filter((line) => line.includes('settings cannot be saved'));
+      assert.equal(lines.length, 1, program.stderr());
+      assert.ok(lines[0].includes(expected), lines[0]);
+      assert.doesNotMatch(program.stderr(), /cannot be read now/);
+      await program.stop();
+      program = null;
+      fs.chmodSync(bed.dirs.data, 0o700);
+      if (fs.existsSync(folder)) fs.chmodSync(folder, 0o700);
+    });
+  }
 });

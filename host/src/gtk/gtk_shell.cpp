@@ -12,8 +12,10 @@
 #include <webkit2/webkit2.h>
 
 #include "core/assets.hpp"
+#include "core/log.hpp"
 #include "core/platform.hpp"
 #include "gtk/data_folder.hpp"
+#include "gtk/data_folder_check.hpp"
 #include "gtk/disk_reserve.hpp"
 #include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
@@ -141,6 +143,10 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     // Before the web view opens the page's storage: neither damage there nor a full disk may
     // cost the settings.
     const auto folder = data_folder(setup.identity->identifier);
+    if (const auto why = why_unwritable(folder)) {
+        log_line("settings cannot be saved: the data folder %s cannot be written (%s)",
+                 folder.c_str(), why->c_str());
+    }
     const auto storage = StorageFiles::in(folder, std::string(page_scheme) + "_localhost_0.localstorage",
                                           "tzolvan-clock-settings");
     DiskReserve reserve(folder / "storage-reserve");
