@@ -251,12 +251,17 @@ describe("loading the stored record", () => {
   );
 
   it.each([
-    ["the same colour", "#0f0f19", "#0f0f19", "0 0 1px #ffffff, 0 0 2px #ffffff, 0 0 3px #ffffff"],
+    [
+      "the same colour",
+      "#0f0f19",
+      "#0f0f19",
+      "1px 0 #ffffff, -1px 0 #ffffff, 0 1px #ffffff, 0 -1px #ffffff, 0 0 3px #ffffff",
+    ],
     [
       "a light text on a light background",
       "#eeeeee",
       "#ffffff",
-      "0 0 1px #000000, 0 0 2px #000000, 0 0 3px #000000",
+      "1px 0 #000000, -1px 0 #000000, 0 1px #000000, 0 -1px #000000, 0 0 3px #000000",
     ],
     ["the defaults", "#ffffff", "#0f0f19", "none"],
     ["a contrast just above 3:1", "#949494", "#000000", "none"],

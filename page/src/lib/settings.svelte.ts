@@ -211,7 +211,7 @@ function withinRange(value: number, range: { min: number; max: number }): number
 function textOutline(textColor: string, bgColor: string): string {
   if (contrastRatio(textColor, bgColor) >= readableContrast) return "none";
   const outline = outlineColorFor(textColor);
-  return `0 0 1px ${outline}, 0 0 2px ${outline}, 0 0 3px ${outline}`;
+  return `1px 0 ${outline}, -1px 0 ${outline}, 0 1px ${outline}, 0 -1px ${outline}, 0 0 3px ${outline}`;
 }
 
 function inputOf(event: Event): HTMLInputElement {
