@@ -22,9 +22,10 @@ struct Host {
     FakeAutostart autostart;
     FakeLauncher launcher;
     FakeTimeZones zones;
+    StorageStatus storage;
     RequestKey key;
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
-                          .zones = zones,
+                          .zones = zones, .storage = storage,
                           .permissions = permission_set(), .identity = app_identity,
                           .shell_version = "fuzz"};
     Host() {

@@ -79,10 +79,12 @@ struct FakeHost {
     FakeAutostart autostart;
     FakeLauncher launcher;
     FakeTimeZones zones;
+    StorageStatus storage;
     HostServices services{.shell = shell,
                           .autostart = autostart,
                           .launcher = launcher,
                           .zones = zones,
+                          .storage = storage,
                           .permissions = permission_set(),
                           .identity = app_identity,
                           .shell_version = shell_version};

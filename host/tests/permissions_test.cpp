@@ -26,6 +26,7 @@ const std::set<std::string> granted_operations{
     "autostart.is_enabled",     "autostart.enable",         "autostart.disable",
     "opener.open_url",
     "timezone.list",            "timezone.offsets",
+    "storage.status",
 };
 
 TEST(PermissionSet, GrantsExactlyTheHostsOperationsToTheLocalMainWindow) {

@@ -63,6 +63,8 @@ constexpr std::array permission_entries{
     // the system's time-zone database (read only)
     granted("timezone.list"),
     granted("timezone.offsets"),
+    // whether the settings reach the disk (read only)
+    granted("storage.status"),
 };
 
 constexpr PermissionSet built_in_permissions{.entries = permission_entries};

@@ -156,6 +156,12 @@ Result<json> zone_offsets(const Request& request) {
     return answer;
 }
 
+// {writable, reason}: whether the settings reach the disk, and why not (null when they do).
+Result<json> storage_status(const Request& request) {
+    const auto& reason = request.services.storage.unsaved_reason;
+    return json{{"writable", !reason}, {"reason", reason ? json(*reason) : json(nullptr)}};
+}
+
 using Handler = std::function<Result<json>(const Request&)>;
 
 Handler on_labelled_window(WindowAction act) {
@@ -186,6 +192,7 @@ const std::map<std::string_view, Handler>& handlers() {
         {"opener.open_url", open_url},
         {"timezone.list", zone_list},
         {"timezone.offsets", zone_offsets},
+        {"storage.status", storage_status},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "core/request_key.hpp"
 #include "core/result.hpp"
 #include "core/shell.hpp"
+#include "core/storage_status.hpp"
 #include "core/time_zones.hpp"
 
 namespace tz {
@@ -40,6 +41,7 @@ struct HostServices {
     Autostart& autostart;
     UrlLauncher& launcher;
     TimeZoneDatabase& zones;
+    const StorageStatus& storage;  // read as each request asks, the backend fills it in
     const PermissionSet& permissions;
     const AppIdentity& identity;
     std::string_view shell_version;

@@ -78,6 +78,7 @@ public:
                std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version());
     }
+    const StorageStatus& storage_status() override { return storage_status_; }
 
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
@@ -96,6 +97,7 @@ public:
 private:
     bool automation_ = false;
     PageViewSetup page_;
+    StorageStatus storage_status_;
     std::unique_ptr<SessionBusWatch> bus_watch_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<StorageBackupWatch> storage_watch_;
@@ -146,6 +148,7 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     if (const auto why = why_unwritable(folder)) {
         log_line("settings cannot be saved: the data folder %s cannot be written (%s)",
                  folder.c_str(), why->c_str());
+        storage_status_.unsaved_reason = "the data folder cannot be written (" + *why + ")";
     }
     const auto storage = StorageFiles::in(folder, std::string(page_scheme) + "_localhost_0.localstorage",
                                           "tzolvan-clock-settings");

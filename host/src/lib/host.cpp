@@ -46,6 +46,7 @@ Result<int> Host::run(const HostSetup& setup) {
         .autostart = *autostart_,
         .launcher = *launcher_,
         .zones = *zones_,
+        .storage = backend_.storage_status(),
         .permissions = *context.permissions,
         .identity = *context.identity,
         .shell_version = shell_version_,
