@@ -12,9 +12,9 @@ import path from 'node:path';
 import { after, before, beforeEach, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { openSettings, pickZone, row, storedSettings, waitForClock, waitForDrawnTicks } from './lib/clock_page.mjs';
+import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
 
 const fileName = 'tzolvan_localhost_0.localstorage';
 const journals = ['-wal', '-shm'];
@@ -273,7 +273,7 @@ describe('a data folder that cannot be written', () => {
   let bed;
   let program;
   before(async () => {
-    assert.ok(fs.existsSync(programPath), `${programPath} is not built`);
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
     bed = await startBed();
   });
   after(async () => {
@@ -294,16 +294,20 @@ describe('a data folder that cannot be written', () => {
     },
   };
   for (const [name, make] of Object.entries(cases)) {
-    test(`${name}: the start says once that settings cannot be saved, naming the folder`, async () => {
+    test(`${name}: the start says once that settings cannot be saved, naming the folder, and so does the settings panel`, async () => {
       const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
       const env = make(folder);
-      program = await startPlain(bed, { binary: 'setpriv', args: [...asAUser, programPath], env });
-      await waitForDrawnTicks(program);
+      program = await startDriven(bed, { wrapper: ['setpriv', ...asAUser], env });
+      await waitForClock(program);
       const expected = path.join(env.XDG_DATA_HOME ?? bed.dirs.data, 'com.tzolvan.clock');
       const lines = program.stderr().split('\n').filter((line) => line.includes('settings cannot be saved'));
       assert.equal(lines.length, 1, program.stderr());
       assert.ok(lines[0].includes(expected), lines[0]);
       assert.doesNotMatch(program.stderr(), /cannot be read now/);
+      await openSettings(program);
+      await program.waitForSelector('.storage-note', 'the line that settings cannot be saved');
+      assert.match(await program.textOf('.storage-note'),
+        /^Settings cannot be saved: the data folder cannot be written \(.+\)$/);
       await program.stop();
       program = null;
       fs.chmodSync(bed.dirs.data, 0o700);

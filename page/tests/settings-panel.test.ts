@@ -14,9 +14,11 @@ type Request = { cmd: string; args?: Record<string, unknown> };
 let requests: Request[];
 let autostartAnswer: { resolve: (value: boolean) => void; reject: (error: Error) => void };
 let view: Record<string, unknown> | null = null;
+let storageAnswer: unknown;
 
 beforeEach(() => {
   requests = [];
+  storageAnswer = { writable: true, reason: null };
   localStorage.clear();
   workTimezone.set(defaultWorkTz);
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -26,6 +28,7 @@ beforeEach(() => {
       if (cmd === "autostart.is_enabled") {
         return new Promise<boolean>((resolve, reject) => (autostartAnswer = { resolve, reject }));
       }
+      if (cmd === "storage.status") return Promise.resolve(storageAnswer);
       return Promise.resolve(null);
     },
   });
@@ -116,6 +119,29 @@ describe("SettingsPanel", () => {
     fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffffff");
     expect(note()).toBeNull();
     expect(document.documentElement.style.getPropertyValue("--text-outline")).toBe("none");
+  });
+
+  it("says that settings cannot be saved only when the host says so, with its reason", async () => {
+    const note = () => q(".storage-note")?.textContent ?? null;
+    const answers: [unknown, string | null][] = [
+      [{ writable: true, reason: null }, null],
+      [
+        { writable: false, reason: "the data folder cannot be written (Permission denied)" },
+        "Settings cannot be saved: the data folder cannot be written (Permission denied)",
+      ],
+      [{ writable: false, reason: null }, "Settings cannot be saved: the data folder cannot be written"],
+      [null, null],
+    ];
+    for (const [answer, expected] of answers) {
+      storageAnswer = answer;
+      show(SettingsPanel, { isOpen: true, onClose: () => {} });
+      await settle();
+      expect(requests.filter((r) => r.cmd === "storage.status")).toHaveLength(1);
+      expect(note(), JSON.stringify(answer)).toBe(expected);
+      unmount(view!);
+      view = null;
+      requests = [];
+    }
   });
 
   it("runs the operation of each control, and keeps the values across closing and opening", async () => {

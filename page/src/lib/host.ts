@@ -73,3 +73,10 @@ export const disableAutostart = () => invoke<void>("autostart.disable");
 
 /** Opens `url` in the system's default browser. */
 export const openUrl = (url: string) => invoke<void>("opener.open_url", { url });
+
+/** Whether the settings reach the disk; `reason` says why not, and is null when they do. */
+export interface StorageStatus {
+  writable: boolean;
+  reason: string | null;
+}
+export const storageStatus = () => invoke<StorageStatus>("storage.status");
