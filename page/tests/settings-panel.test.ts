@@ -119,6 +119,7 @@ describe("SettingsPanel", () => {
     fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffffff");
     expect(note()).toBeNull();
     expect(document.documentElement.style.getPropertyValue("--text-outline")).toBe("none");
+    expect(document.documentElement.style.getPropertyValue("--digits-outline")).toBe("");
   });
 
   it("says that settings cannot be saved only when the host says so, with its reason", async () => {

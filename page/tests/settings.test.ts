@@ -158,6 +158,7 @@ describe("loading the stored record", () => {
       "--bg-color-rgb": "15, 15, 25",
       "--text-color": "#ffffff",
       "--text-outline": "none",
+      "--digits-outline": "",
     });
 
     logic.handleTextColorInput(valueEvent("#ffcc00"));
@@ -271,6 +272,8 @@ describe("loading the stored record", () => {
       const { logic, root } = setup(JSON.stringify({ textColor, bgColor }));
       await logic.loadSettings();
       expect(root.properties.get("--text-outline")).toBe(outline);
+      // the large digits too, in place of their soft shadow; removed when it is not needed
+      expect(root.properties.get("--digits-outline")).toBe(outline === "none" ? "" : outline);
     },
   );
 

@@ -247,7 +247,11 @@ export function createSettings({ storage, host, root, clock = pageClock }: Setti
     root.style.setProperty("--text-opacity", String(withinRange(record.textOpacity, textOpacityRange) / 100));
     root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
     root.style.setProperty("--text-color", record.textColor);
-    root.style.setProperty("--text-outline", textOutline(record.textColor, record.bgColor));
+    const outline = textOutline(record.textColor, record.bgColor);
+    root.style.setProperty("--text-outline", outline);
+    // The large digits draw their own soft shadow; an outline takes its place. An empty value
+    // removes the property, and the digits keep the shadow.
+    root.style.setProperty("--digits-outline", outline === "none" ? "" : outline);
     setIfChanged<TimeStyle>(timeStyle, shownStyle, { hour12: record.hour12, seconds: record.showSeconds });
     setIfChanged<DisplayOptions>(displayOptions, shownOptions, {
       difference: record.showDifference,
