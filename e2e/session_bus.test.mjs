@@ -7,9 +7,10 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import { waitForDrawnTicks } from './lib/clock_page.mjs';
-import { sleep, waitUntil } from './lib/processes.mjs';
+import { firstLine, sleep, waitUntil } from './lib/processes.mjs';
 import { programPath, startPlain, windowTitle } from './lib/program.mjs';
-import { findWindows } from './lib/x11.mjs';
+import { TrayWatcher } from './lib/tray.mjs';
+import { findWindows, windowInfo } from './lib/x11.mjs';
 
 const busGone = 'the session bus has gone';
 
@@ -37,6 +38,44 @@ describe('the session bus', () => {
     assert.equal(program.alive(), true, program.stderr());
     await waitForDrawnTicks(program);
     assert.equal(program.stderr().split(busGone).length - 1, 1, program.stderr());
+  });
+
+  // A bus of its own at a fixed place, so that one started after it is killed listens at the
+  // same address; the address names no server guid, which the new one would not share.
+  const socket = () => path.join(bed.root, 'bus-socket');
+  async function startBus() {
+    fs.rmSync(socket(), { force: true });
+    const config = path.join(bed.root, 'bus-fixed.conf');
+    fs.writeFileSync(config, fs.readFileSync(path.join(bed.root, 'bus.conf'), 'utf8')
+      .replace(/<listen>[^<]*<\/listen>/, `<listen>unix:path=${socket()}</listen>`));
+    const bus = bed.spawn('dbus-daemon', 'dbus-daemon',
+      [`--config-file=${config}`, '--nofork', '--nopidfile', '--print-address=3'], { extraFds: 1 });
+    bed.busAddress = await firstLine(bus, 3);
+    return bus;
+  }
+
+  test('back after it was killed, the tray item registers on the new bus and answers there', async () => {
+    const bus = await startBus();
+    const watcher = await TrayWatcher.start(bed);
+    const program = await startPlain(bed, { env: { DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket()}` } });
+    programs.push(program);
+    await watcher.registered();
+    process.kill(bus.pid, 'SIGKILL');
+    await waitUntil(() => program.stderr().includes(busGone), { what: 'the clock to notice the bus has gone' });
+
+    await startBus();
+    const newWatcher = await TrayWatcher.start(bed);
+    await newWatcher.registered();
+    await waitUntil(() => program.stderr().includes('the session bus is back'), { what: 'the clock to say the bus is back' });
+
+    const props = await newWatcher.command('props');
+    assert.equal(props.ToolTip[2], 'Tzolvan Clock');
+    assert.equal(props.Menu, '/NO_DBUSMENU', 'the menu is the item\'s own (ContextMenu) on a new bus');
+    const before = (await windowInfo(bed, program.xid)).mapState;
+    await newWatcher.command('activate 0 0');
+    await waitUntil(async () => (await windowInfo(bed, program.xid)).mapState !== before,
+      { what: 'Activate on the new bus to show or hide the window' });
+    assert.equal(program.alive(), true, program.stderr());
   });
 
   test('absent, a second start says a clock runs and ends with 0, and the first runs on', async () => {

@@ -19,7 +19,7 @@ SessionBusWatch::~SessionBusWatch() {
 void SessionBusWatch::on_closed(GDBusConnection*, gboolean, GError* error, gpointer) {
     // "closed" comes once per connection, so this is said once.
     log_line("the session bus has gone (%s); the clock runs on, without its StatusNotifier "
-             "tray icon and without catching a second start",
+             "tray icon until a bus comes back and without catching a second start",
              error ? error->message : "closed");
 }
 

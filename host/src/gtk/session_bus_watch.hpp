@@ -2,7 +2,8 @@
 // The clock outlives its session bus. GDBus ends the process when the shared session
 // connection closes unless told otherwise; the watch tells it otherwise and says once on
 // standard error that the bus went. The tray's StatusNotifier item goes with the bus (the
-// XEmbed icon stands in where a tray takes one); the clock keeps ticking.
+// XEmbed icon stands in where a tray takes one) until a new bus comes, where it registers
+// again (gtk/tray_sni.cpp); the clock keeps ticking.
 #include <gio/gio.h>
 
 #include "gtk/gobject_ptr.hpp"
