@@ -52,6 +52,22 @@ describe('the request channel', () => {
     assert.ok(program.alive());
   });
 
+  test('a request the host cannot read still settles, with an error', async () => {
+    for (const args of ['main', ['main'], 42]) {
+      assert.deepEqual(await program.invoke('window.hide', args),
+        { ok: false, isError: true, message: 'window.hide: args must be an object' }, JSON.stringify(args));
+    }
+    // the lone surrogate is made in the page: the driver's own JSON would not carry it
+    const lone = await program.session.executeAsync(`
+      const done = arguments[0];
+      window.__tzHost.invoke('opener.open_url', { url: 'https://example.com/' + String.fromCharCode(0xd800) })
+        .then(() => done('resolved'), (error) => done(error instanceof Error ? error.message : 'not an Error'));
+    `);
+    assert.equal(lone, "the request's text holds a lone surrogate or bytes that are not UTF-8");
+    assert.equal((await program.windowInfo()).mapState, 'IsViewable', 'the window was hidden');
+    assert.equal(browser.opened().length, 0);
+  });
+
   test('the application reads answer with its identity', async () => {
     const reads = {};
     for (const cmd of ['app.name', 'app.version', 'app.identifier', 'app.shell_version']) {

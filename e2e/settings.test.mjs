@@ -21,8 +21,10 @@ describe('the settings panel', () => {
   let program;
   const autostartEntry = () => path.join(bed.dirs.config, 'autostart', 'tzolvan-clock.desktop');
 
-  const restart = async () => {
+  // `whileStopped` runs between the end and the next start.
+  const restart = async (whileStopped = () => {}) => {
     await program.stop();
+    whileStopped();
     program = await startDriven(bed);
     await waitForClock(program);
   };
@@ -110,10 +112,12 @@ describe('the settings panel', () => {
     assert.equal((await chosenZones(program))[1], 'Asia/Tokyo');
   });
 
-  test('stored text that is not JSON: the widget starts with the defaults and keeps the text', async () => {
+  test('stored text that is not JSON, with no good copy to restore: the widget starts with the defaults and keeps the text', async () => {
     const broken = '{"workTz":"Asia/Tokyo","bgOpacity":40,';
     await program.localStorageSet(settingsKey, broken);
-    await restart();
+    // the copy of the earlier tests' settings would be restored over the text
+    await restart(() => fs.rmSync(path.join(bed.dirs.data, 'com.tzolvan.clock', 'last-good-storage'),
+      { recursive: true, force: true }));
     assert.equal((await row(program, 'WORKING')).zone, '(Europe/Berlin)');
     await waitUntil(async () => (await rootProperty(program, '--bg-opacity')) === '0.85', { what: 'the default opacity' });
     await waitUntil(() => isAbove(bed, program.xid), { what: 'the default always on top' });

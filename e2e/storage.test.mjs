@@ -85,6 +85,35 @@ describe('damaged storage', () => {
       assert.equal(restores.length, 1, program.stderr());
     });
   }
+
+  // SQLite finds nothing wrong; only the page could not read the record, and would show the
+  // defaults, which the next start would have taken for the good copy.
+  test('a changed byte in the stored record gets back the last settings chosen, for good', async () => {
+    const zone = 'Asia/Kolkata';
+    await openSettings(program);
+    await pickZone(program, 'Working Timezone', 'kolk', zone);
+    await waitUntil(async () => (await settingsIn(bed, backup))?.workTz === zone,
+      { timeout: 20000, what: `the copy to take up ${zone}` });
+    await program.stop();
+
+    const record = Buffer.from(JSON.stringify(await settingsIn(bed, database)), 'utf16le');
+    record[record.length - 2] = ']'.charCodeAt(0);  // the closing brace
+    await bed.run('sqlite3', [database,
+      `UPDATE ItemTable SET value = X'${record.toString('hex')}' WHERE key = 'tzolvan-clock-settings'`]);
+    const { stdout } = await bed.run('sqlite3', ['-readonly', database, 'PRAGMA integrity_check']);
+    assert.equal(stdout.trim(), 'ok');
+
+    for (const start of ['first', 'second']) {
+      program = await startDriven(bed);
+      await waitForClock(program);
+      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`, `${start} start`);
+      const restores = program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
+      assert.equal(restores.length, start === 'first' ? 1 : 0, program.stderr());
+      if (start === 'first') assert.match(restores[0], /record that does not parse/);
+      if (start === 'first') await program.stop();
+    }
+    assert.equal((await settingsIn(bed, backup))?.workTz, zone);
+  });
 });
 
 describe('a full disk', () => {
@@ -235,4 +264,54 @@ describe('a full disk', () => {
     assert.equal(linesOf(program.stderr(), 'a settings change made while the disk was full could not be kept').length,
       1, program.stderr());
   });
+});
+
+// Root writes anywhere: the program runs without that override, as a user would.
+const asAUser = ['--bounding-set=-dac_override,-dac_read_search', '--inh-caps=-dac_override,-dac_read_search'];
+
+describe('a data folder that cannot be written', () => {
+  let bed;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  const cases = {
+    'read-only': (folder) => {
+      fs.mkdirSync(folder, { recursive: true });
+      fs.chmodSync(folder, 0o500);
+      return {};
+    },
+    'below a file (XDG_DATA_HOME naming one)': () => {
+      const file = path.join(bed.root, 'data-home-file');
+      fs.writeFileSync(file, '');
+      return { XDG_DATA_HOME: file };
+    },
+  };
+  for (const [name, make] of Object.entries(cases)) {
+    test(`${name}: the start says once that settings cannot be saved, naming the folder, and so does the settings panel`, async () => {
+      const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
+      const env = make(folder);
+      program = await startDriven(bed, { wrapper: ['setpriv', ...asAUser], env });
+      await waitForClock(program);
+      const expected = path.join(env.XDG_DATA_HOME ?? bed.dirs.data, 'com.tzolvan.clock');
+      const lines = program.stderr().split('\n').filter((line) => line.includes('settings cannot be saved'));
+      assert.equal(lines.length, 1, program.stderr());
+      assert.ok(lines[0].includes(expected), lines[0]);
+      assert.doesNotMatch(program.stderr(), /cannot be read now/);
+      await openSettings(program);
+      await program.waitForSelector('.storage-note', 'the line that settings cannot be saved');
+      assert.match(await program.textOf('.storage-note'),
+        /^Settings cannot be saved: the data folder cannot be written \(.+\)$/);
+      await program.stop();
+      program = null;
+      fs.chmodSync(bed.dirs.data, 0o700);
+      if (fs.existsSync(folder)) fs.chmodSync(folder, 0o700);
+    });
+  }
 });

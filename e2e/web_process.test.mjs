@@ -7,10 +7,10 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { backgroundProbe, settingsKey, waitForClock } from './lib/clock_page.mjs';
+import { backgroundProbe, settingsKey, waitForClock, waitForDrawnTicks } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
-import { keepScreenshot, pixelsClose, screenArea, screenPixel } from './lib/x11.mjs';
+import { keepScreenshot, pixelsClose, screenPixel } from './lib/x11.mjs';
 
 const storedColour = [32, 96, 160];  // #2060a0, fully opaque
 const givenUp = 'not loading it again';
@@ -22,15 +22,6 @@ async function killWebProcess(program) {
   process.kill(victim, 'SIGKILL');
   await waitUntil(() => program.webProcess() !== victim, { what: 'the killed web process to be gone' });
   return victim;
-}
-
-// The clock's rows, as drawn: they change from one second to the next while the clock ticks.
-async function waitForTicks(program) {
-  const win = await program.windowInfo();
-  const rows = { x: win.x + 10, y: win.y + 40, width: win.width - 20, height: win.height - 70 };
-  const first = await screenArea(program.bed, rows);
-  await waitUntil(async () => !(await screenArea(program.bed, rows)).rgb.equals(first.rgb),
-    { timeout: 15000, interval: 200, what: 'the drawn clock to change' });
 }
 
 describe('a dying web process', () => {
@@ -59,7 +50,7 @@ describe('a dying web process', () => {
     await waitUntil(() => program.webProcess(), { timeout: 15000, what: 'a new web process' });
     await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2),
       { timeout: 15000, what: 'the reloaded page to show the stored background' });
-    await waitForTicks(program);
+    await waitForDrawnTicks(program);
     assert.notEqual(program.webProcess(), victim);
     assert.equal(deathLines(program).length, 1, program.stderr());
     assert.match(deathLines(program)[0], /crashed; loading the page again/);
@@ -80,7 +71,21 @@ describe('a dying web process', () => {
     }
     await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), probe.desktop, 2),
       { timeout: 5000, what: 'the widget to be cleared from the screen' });
+    // an empty window on top would still catch the clicks meant for what lies below it
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsUnMapped',
+      { what: 'the window of the given-up page to hide' });
     assert.equal(program.alive(), true);
     await keepScreenshot(bed, 'web-process-given-up');
+  });
+
+  test('given up on, the page is loaded again when a second start shows the window', async () => {
+    const second = await startPlain(bed, { waitForWindowToShow: false });
+    assert.deepEqual(await second.child.exit, { code: 0, signal: null }, second.stderr());
+    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsViewable', { what: 'the window to show' });
+    await waitUntil(() => program.webProcess(), { timeout: 15000, what: 'a new web process' });
+    await waitUntil(async () => pixelsClose(await screenPixel(bed, probe.point.x, probe.point.y), storedColour, 2),
+      { timeout: 15000, what: 'the page to show the stored background again' });
+    await waitForDrawnTicks(program);
+    await keepScreenshot(bed, 'web-process-revived');
   });
 });

@@ -14,7 +14,7 @@ export function otherKeyThan(key) {
 
 // The text a document posts for the case, with the placeholders filled in.
 export function requestText(testCase, key) {
-  if ('text' in testCase) return testCase.text;
+  if ('text' in testCase) return testCase.text.replaceAll('$KEY', key);
   const values = { $KEY: key, $KEY_UPPER: key.toUpperCase(), $OTHER_KEY: otherKeyThan(key) };
   return JSON.stringify(testCase.request, (_, value) => (typeof value === 'string' && value in values ? values[value] : value));
 }

@@ -245,3 +245,13 @@ export function chooseColour(program, label, value) {
     throw new Error('no colour input ' + arguments[0]);
   `, [label, value]);
 }
+
+// The clock's rows as drawn on the screen: they change from one second to the next while the
+// clock ticks (for a program that no driver can ask).
+export async function waitForDrawnTicks(program) {
+  const win = await program.windowInfo();
+  const rows = { x: win.x + 10, y: win.y + 40, width: win.width - 20, height: win.height - 70 };
+  const first = await screenArea(program.bed, rows);
+  await waitUntil(async () => !(await screenArea(program.bed, rows)).rgb.equals(first.rgb),
+    { timeout: 15000, interval: 200, what: 'the drawn clock to change' });
+}

@@ -133,12 +133,15 @@ function driverChild(driverPid, binary) {
 }
 
 // The test build under WebKitWebDriver; resolves once the window shows and the page is ours.
+// `wrapper`: a command and its arguments that start the driver (and so the program), as
+// setpriv does with fewer capabilities; it must end in exec, keeping the driver's pid.
 export async function startDriven(bed, {
   binary = automationPath, browserName = 'tzolvan-clock', args = ['--automation'], env = {}, replaceEnv,
-  title = windowTitle, waitForOrigin = pageOrigin, onX11 = true,
+  title = windowTitle, waitForOrigin = pageOrigin, onX11 = true, wrapper = [],
 } = {}) {
   const port = await freePort();
-  const driver = bed.spawn('WebKitWebDriver', 'WebKitWebDriver', [`--port=${port}`, '--host=local'], { env, replaceEnv });
+  const [command, ...commandArgs] = [...wrapper, 'WebKitWebDriver', `--port=${port}`, '--host=local'];
+  const driver = bed.spawn('WebKitWebDriver', command, commandArgs, { env, replaceEnv });
   try {
     const base = await waitForDriver(port);
     const session = await Session.create(base, {

@@ -146,7 +146,8 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
     `, [cases.map((c) => requestText(c, key))]);
     const answered = cases.filter((c) => c.answer !== null && !c.waits);
     assert.equal(answers.length, answered.length, `one answer for each case that gets one: ${JSON.stringify(answers)}`);
-    for (const c of cases) checkAnswer(c, c.answer === null ? null : answers.find((a) => a?.id === c.request.id) ?? null);
+    // by the id of the answer due: a case given as text has no request to read it from
+    for (const c of cases) checkAnswer(c, c.answer === null ? null : answers.find((a) => a?.id === c.answer.id) ?? null);
 
     const dropped = cases.filter((c) => c.answer === null).length;
     await waitUntil(() => ownLines(page.stderr()).length >= logged + dropped, { what: 'a line for each dropped request' });

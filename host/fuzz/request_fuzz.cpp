@@ -28,6 +28,10 @@ struct Host {
     RequestKey key;
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
                           .zones = zones, .events = events,
+    StorageStatus storage;
+    RequestKey key;
+    HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
+                          .zones = zones, .storage = storage,
                           .permissions = permission_set(), .identity = app_identity,
                           .shell_version = "fuzz"};
     Host() {

@@ -50,6 +50,14 @@ json filled(const json& value, const RequestKey& key, const RequestKey& other) {
     return value;
 }
 
+// A case's text as it stands, with "$KEY" replaced by the key.
+std::string with_key(std::string text, const RequestKey& key) {
+    for (auto at = text.find("$KEY"); at != std::string::npos; at = text.find("$KEY", at)) {
+        text.replace(at, 4, key.hex());
+    }
+    return text;
+}
+
 TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
     const json table = json::parse(test::channel_cases_json);
     ASSERT_GE(table.at("cases").size(), 20u);
@@ -71,7 +79,7 @@ TEST(ChannelConformance, EveryCaseGetsExactlyItsAnswerOrNone) {
         const PageEvents::Deliver answer_later = [&later, name](const std::string& text) {
             later[name].push_back(json::parse(text));
         };
-        const std::string text = c.contains("text") ? c.at("text").get<std::string>()
+        const std::string text = c.contains("text") ? with_key(c.at("text").get<std::string>(), key)
                                                     : filled(c.at("request"), key, other).dump();
         const bool foreign = c.value("document", "own") == "foreign";
         const RequestSource source{.window_label = "main",

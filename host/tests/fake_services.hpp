@@ -86,11 +86,13 @@ struct FakeHost {
     FakeLauncher launcher;
     FakeTimeZones zones;
     PageEvents events;
+    StorageStatus storage;
     HostServices services{.shell = shell,
                           .autostart = autostart,
                           .launcher = launcher,
                           .zones = zones,
                           .events = events,
+                          .storage = storage,
                           .permissions = permission_set(),
                           .identity = app_identity,
                           .shell_version = shell_version};

@@ -27,6 +27,7 @@ const std::set<std::string> granted_operations{
     "opener.open_url",
     "timezone.list",            "timezone.offsets",
     "events.listen",
+    "storage.status",
 };
 
 TEST(PermissionSet, GrantsExactlyTheHostsOperationsToTheLocalMainWindow) {

@@ -293,7 +293,7 @@ TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
         ASSERT_TRUE(answer) << answer.error();
         bool reached_something = !main_window.calls.empty() || !autostart.calls.empty() ||
                                  !launcher.launched.empty() || !host.zones.read.empty() ||
-                                 cmd.starts_with("app.");
+                                 cmd.starts_with("app.") || cmd == "storage.status";
         EXPECT_TRUE(reached_something);
     }
 }
@@ -348,6 +348,14 @@ TEST_F(RequestChannel, AnswersTheApplicationsIdentity) {
     EXPECT_EQ(ask("app.version"), json("0.1.0"));
     EXPECT_EQ(ask("app.identifier"), json("com.tzolvan.clock"));
     EXPECT_EQ(ask("app.shell_version"), json("2.50.1"));
+}
+
+TEST_F(RequestChannel, SaysWhetherTheSettingsReachTheDiskAndWhyNot) {
+    EXPECT_EQ(ask("storage.status"), (json{{"writable", true}, {"reason", nullptr}}));
+    host.storage.unsaved_reason = "the data folder cannot be written (Permission denied)";
+    EXPECT_EQ(ask("storage.status"),
+              (json{{"writable", false},
+                    {"reason", "the data folder cannot be written (Permission denied)"}}));
 }
 
 TEST_F(RequestChannel, StartAtLoginQueryFollowsRegisterAndRemove) {
@@ -463,6 +471,7 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
                                         .launcher = throwing,
                                         .zones = host.zones,
                                         .events = host.events,
+                                        .storage = host.storage,
                                         .permissions = permission_set(),
                                         .identity = app_identity,
                                         .shell_version = "2.50.1"};

@@ -32,6 +32,7 @@ public:
     std::optional<PageViewSetup> page;
     std::vector<TrayDefinition> trays;
     FakeWindow window{"main"};
+    StorageStatus storage;
     std::function<void()> while_running;  // what happens while the loop runs
 
     Result<> open(const AppIdentity& identity) override {
@@ -57,6 +58,7 @@ public:
         return std::make_unique<FakeTimeZones>();
     }
     std::string shell_version() override { return "fake 1.0"; }
+    const StorageStatus& storage_status() override { return storage; }
     Result<Window*> create_window(const WindowDefinition& definition, WindowEventHandler on_event) override {
         window_definition = &definition;
         window_events = std::move(on_event);
@@ -120,6 +122,10 @@ void page_requests_reach_the_window(FakeBackend& backend) {
     EXPECT_FALSE(backend.window.visible);
     EXPECT_EQ(ask({{"key", key}, {"id", 2}, {"cmd", "app.shell_version"}, {"args", json::object()}}, own),
               R"({"id":2,"ok":true,"value":"fake 1.0"})");
+    // the backend learns this as it makes the page view, after the services were put together
+    backend.storage.unsaved_reason = "the data folder cannot be written (Read-only file system)";
+    EXPECT_EQ(ask({{"key", key}, {"id", 6}, {"cmd", "storage.status"}, {"args", json::object()}}, own),
+              R"json({"id":6,"ok":true,"value":{"reason":"the data folder cannot be written (Read-only file system)","writable":false}})json");
     EXPECT_EQ(ask({{"key", key}, {"id", 3}, {"cmd", "window.close"}, {"args", {{"label", "main"}}}}, own),
               R"({"id":3,"ok":false,"error":"Command window.close not allowed by ACL"})");
     testing::internal::CaptureStderr();

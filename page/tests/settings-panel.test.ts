@@ -14,9 +14,11 @@ type Request = { cmd: string; args?: Record<string, unknown> };
 let requests: Request[];
 let autostartAnswer: { resolve: (value: boolean) => void; reject: (error: Error) => void };
 let view: Record<string, unknown> | null = null;
+let storageAnswer: unknown;
 
 beforeEach(() => {
   requests = [];
+  storageAnswer = { writable: true, reason: null };
   localStorage.clear();
   workTimezone.set(defaultWorkTz);
   vi.spyOn(console, "error").mockImplementation(() => {});
@@ -26,6 +28,7 @@ beforeEach(() => {
       if (cmd === "autostart.is_enabled") {
         return new Promise<boolean>((resolve, reject) => (autostartAnswer = { resolve, reject }));
       }
+      if (cmd === "storage.status") return Promise.resolve(storageAnswer);
       return Promise.resolve(null);
     },
   });
@@ -100,8 +103,46 @@ describe("SettingsPanel", () => {
 
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
     expect(alwaysOnTopRequests()).toEqual([{ label: "main", value: false }]);
-    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1.5");
+    // shown as stored, applied at the slider's end
+    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("1");
     expect(localStorage.getItem(settingsKey)).toContain('"bgOpacity":150');
+  });
+
+  it("says under the colours when text and background are too alike, and stops saying it once they differ", async () => {
+    localStorage.setItem(settingsKey, JSON.stringify({ bgColor: "#336699", textColor: "#336699" }));
+    show(SettingsPanel, { isOpen: true, onClose: () => {} });
+    const note = () => q(".contrast-note")?.textContent ?? null;
+    expect(note()).toBe("Low contrast (1.0:1): the digits get an outline");
+
+    fire(all<HTMLInputElement>(".color-picker")[1], "input", "#4477aa");
+    expect(note()).toMatch(/^Low contrast \(1\.[0-9]:1\)/);
+    fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffffff");
+    expect(note()).toBeNull();
+    expect(document.documentElement.style.getPropertyValue("--text-outline")).toBe("none");
+    expect(document.documentElement.style.getPropertyValue("--digits-outline")).toBe("");
+  });
+
+  it("says that settings cannot be saved only when the host says so, with its reason", async () => {
+    const note = () => q(".storage-note")?.textContent ?? null;
+    const answers: [unknown, string | null][] = [
+      [{ writable: true, reason: null }, null],
+      [
+        { writable: false, reason: "the data folder cannot be written (Permission denied)" },
+        "Settings cannot be saved: the data folder cannot be written (Permission denied)",
+      ],
+      [{ writable: false, reason: null }, "Settings cannot be saved: the data folder cannot be written"],
+      [null, null],
+    ];
+    for (const [answer, expected] of answers) {
+      storageAnswer = answer;
+      show(SettingsPanel, { isOpen: true, onClose: () => {} });
+      await settle();
+      expect(requests.filter((r) => r.cmd === "storage.status")).toHaveLength(1);
+      expect(note(), JSON.stringify(answer)).toBe(expected);
+      unmount(view!);
+      view = null;
+      requests = [];
+    }
   });
 
   it("runs the operation of each control, and keeps the values across closing and opening", async () => {

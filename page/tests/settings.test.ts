@@ -157,6 +157,8 @@ describe("loading the stored record", () => {
       "--text-opacity": "1",
       "--bg-color-rgb": "15, 15, 25",
       "--text-color": "#ffffff",
+      "--text-outline": "none",
+      "--digits-outline": "",
     });
 
     logic.handleTextColorInput(valueEvent("#ffcc00"));
@@ -233,12 +235,47 @@ describe("loading the stored record", () => {
     expect(get(workTimezone)).toBe(record().workTz);
   });
 
-  it("shows an out-of-range opacity unchanged in the custom properties", async () => {
-    const { logic, root } = setup('{"bgOpacity":150,"textOpacity":10}');
-    await logic.loadSettings();
-    expect(root.properties.get("--bg-opacity")).toBe("1.5");
-    expect(root.properties.get("--text-opacity")).toBe("0.1");
-  });
+  it.each([
+    ["above the ranges", { bgOpacity: 150, textOpacity: 101 }, ["1", "1"]],
+    ["below the ranges", { bgOpacity: 10, textOpacity: 0 }, ["0.2", "0.5"]],
+    ["negative", { bgOpacity: -5, textOpacity: -40 }, ["0.2", "0.5"]],
+    ["at the ends", { bgOpacity: 20, textOpacity: 50 }, ["0.2", "0.5"]],
+    ["inside", { bgOpacity: 63, textOpacity: 77 }, ["0.63", "0.77"]],
+  ])(
+    "keeps opacities %s as stored and applies them within the sliders' ranges",
+    async (_, stored, applied) => {
+      const { logic, root, record } = setup(JSON.stringify(stored));
+      await logic.loadSettings();
+      expect(record()).toMatchObject(stored);
+      expect([root.properties.get("--bg-opacity"), root.properties.get("--text-opacity")]).toEqual(applied);
+    },
+  );
+
+  it.each([
+    [
+      "the same colour",
+      "#0f0f19",
+      "#0f0f19",
+      "1px 0 #ffffff, -1px 0 #ffffff, 0 1px #ffffff, 0 -1px #ffffff, 0 0 3px #ffffff",
+    ],
+    [
+      "a light text on a light background",
+      "#eeeeee",
+      "#ffffff",
+      "1px 0 #000000, -1px 0 #000000, 0 1px #000000, 0 -1px #000000, 0 0 3px #000000",
+    ],
+    ["the defaults", "#ffffff", "#0f0f19", "none"],
+    ["a contrast just above 3:1", "#949494", "#000000", "none"],
+  ])(
+    "outlines the digits for %s only when they would be hard to read",
+    async (_, textColor, bgColor, outline) => {
+      const { logic, root } = setup(JSON.stringify({ textColor, bgColor }));
+      await logic.loadSettings();
+      expect(root.properties.get("--text-outline")).toBe(outline);
+      // the large digits too, in place of their soft shadow; removed when it is not needed
+      expect(root.properties.get("--digits-outline")).toBe(outline === "none" ? "" : outline);
+    },
+  );
 
   it("sets the working-zone store from the record before the host answers", async () => {
     const answer = deferred<boolean>();

@@ -15,6 +15,7 @@
 #include "core/requests.hpp"
 #include "core/result.hpp"
 #include "core/shell.hpp"
+#include "core/storage_status.hpp"
 #include "core/time_zones.hpp"
 
 namespace tz {
@@ -52,6 +53,9 @@ public:
     virtual std::unique_ptr<UrlLauncher> make_url_launcher() = 0;
     virtual std::unique_ptr<TimeZoneDatabase> make_time_zones() = 0;
     virtual std::string shell_version() = 0;
+    // Whether the page's settings reach the disk; it stays at its address, and may change
+    // when the page view is made (where the data folder is first looked at).
+    virtual const StorageStatus& storage_status() = 0;
 
     // The window, not yet shown; it stays at its address until the process ends.
     virtual Result<Window*> create_window(const WindowDefinition& definition,

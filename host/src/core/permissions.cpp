@@ -65,6 +65,8 @@ constexpr std::array permission_entries{
     granted("timezone.offsets"),
     // what the host tells the page (answered by the next event)
     granted("events.listen"),
+    // whether the settings reach the disk (read only)
+    granted("storage.status"),
 };
 
 constexpr PermissionSet built_in_permissions{.entries = permission_entries};

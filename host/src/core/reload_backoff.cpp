@@ -18,12 +18,14 @@ std::optional<std::chrono::milliseconds> ReloadBackoff::after_death(Clock::time_
 }
 
 std::optional<std::chrono::milliseconds> ReloadBackoff::report_death(std::string_view what,
-                                                                   Clock::time_point now) {
+                                                                   Clock::time_point now,
+                                                                   std::string_view until) {
     const auto pause = after_death(now);
     const std::string told(what);
     if (!pause) {
-        log_line("%s again, %d times in a row; not loading it again until the program is started anew",
-                 told.c_str(), deaths_);
+        const std::string when(until);
+        log_line("%s again, %d times in a row; not loading it again %s", told.c_str(), deaths_,
+                 when.c_str());
     } else {
         log_line("%s; loading the page again in %lld ms", told.c_str(),
                  static_cast<long long>(pause->count()));

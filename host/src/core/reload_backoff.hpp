@@ -27,8 +27,11 @@ public:
     std::optional<std::chrono::milliseconds> after_death(Clock::time_point now);
 
     // The same, and says so on standard error in one line: `what` is the death as the
-    // platform tells it ("the page's web process crashed").
-    std::optional<std::chrono::milliseconds> report_death(std::string_view what, Clock::time_point now);
+    // platform tells it ("the page's web process crashed"); `until` says what brings the page
+    // back once the host has stopped trying.
+    std::optional<std::chrono::milliseconds> report_death(
+        std::string_view what, Clock::time_point now,
+        std::string_view until = "until the program is started anew");
 
     // A load was asked for at `now` (the count of quick deaths runs from it).
     void loaded(Clock::time_point now) { last_load_ = now; }

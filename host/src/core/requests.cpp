@@ -9,6 +9,7 @@
 
 #include "core/assets.hpp"
 #include "core/log.hpp"
+#include "core/request_text.hpp"
 #include "core/window_queries.hpp"
 
 namespace tz {
@@ -167,6 +168,11 @@ Result<json> zone_offsets(const Request& request) {
 }
 
 constexpr std::string_view listen_command = "events.listen";
+// {writable, reason}: whether the settings reach the disk, and why not (null when they do).
+Result<json> storage_status(const Request& request) {
+    const auto& reason = request.services.storage.unsaved_reason;
+    return json{{"writable", !reason}, {"reason", reason ? json(*reason) : json(nullptr)}};
+}
 
 using Handler = std::function<Result<json>(const Request&)>;
 
@@ -201,6 +207,7 @@ const std::map<std::string_view, Handler>& handlers() {
         // reached only where the request cannot wait (answer_page_request takes the others)
         {std::string_view(listen_command),
          [](const Request&) -> Result<json> { return fail("events.listen: this channel cannot answer later"); }},
+        {"storage.status", storage_status},
     };
     return table;
 }
@@ -232,10 +239,25 @@ struct ParsedRequest {
     std::uint64_t id = 0;
     std::string_view cmd;
     const json* args = nullptr;
+    // Why the request cannot be carried out as sent; it is answered with this error.
+    std::optional<std::string> unreadable;
 };
 
-// The request's parts when its form, key and origin are right.
-std::optional<ParsedRequest> read_request(const json& parsed, const RequestKey& key,
+// What makes a request that is answerable (its key, id and origin are right) unreadable.
+std::optional<std::string> form_error(const json& parsed, bool repaired) {
+    if (repaired) return "the request's text holds a lone surrogate or bytes that are not UTF-8";
+    auto cmd = parsed.find("cmd");
+    if (cmd == parsed.end() || !cmd->is_string()) return "a request's cmd must be a string";
+    auto args = parsed.find("args");
+    if (args == parsed.end() || !args->is_object()) {
+        return cmd->get_ref<const std::string&>() + ": args must be an object";
+    }
+    return std::nullopt;
+}
+
+// The request's parts when its key, id and origin are right; `repaired` when its text had to
+// be repaired before it could be parsed.
+std::optional<ParsedRequest> read_request(const json& parsed, bool repaired, const RequestKey& key,
                                           const RequestSource& source) {
     if (!parsed.is_object()) return drop("that is not a JSON object");
     auto presented = parsed.find("key");
@@ -244,18 +266,22 @@ std::optional<ParsedRequest> read_request(const json& parsed, const RequestKey& 
         return drop("whose key did not match");
     }
     auto id = parsed.find("id");
-    auto cmd = parsed.find("cmd");
-    auto args = parsed.find("args");
-    if (id == parsed.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() > largest_exact_id ||
-        cmd == parsed.end() || !cmd->is_string() || args == parsed.end() || !args->is_object()) {
-        return drop("that is not {key, id, cmd, args}");
+    if (id == parsed.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() > largest_exact_id) {
+        return drop("without a usable id");
     }
     if (!is_page_document(source.document_url)) return drop("from a document of another origin");
-    return ParsedRequest{id->get<std::uint64_t>(), cmd->get_ref<const std::string&>(), &*args};
+    ParsedRequest request{.id = id->get<std::uint64_t>(), .cmd = {}, .args = nullptr,
+                          .unreadable = form_error(parsed, repaired)};
+    if (!request.unreadable) {
+        request.cmd = parsed.at("cmd").get_ref<const std::string&>();
+        request.args = &parsed.at("args");
+    }
+    return request;
 }
 
 Result<json> answer_for(const ParsedRequest& request, const RequestSource& source,
                         HostServices& services) {
+    if (request.unreadable) return fail(*request.unreadable);
     try {
         // Every request that reaches this point comes from the page's own origin.
         if (auto allowed = check_permission(services.permissions, request.cmd,
@@ -286,8 +312,16 @@ std::optional<std::string> answer_page_request(std::string_view message, const R
                                                const RequestSource& source,
                                                HostServices& services) {
     auto parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return drop("that is not JSON");
-    auto request = read_request(parsed, key, source);
+    bool repaired = false;
+    if (parsed.is_discarded()) {
+        // A lone surrogate or a stray byte must not cost the page its answer.
+        if (auto text = repair_request_text(message)) {
+            parsed = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+            repaired = !parsed.is_discarded();
+        }
+        if (parsed.is_discarded()) return drop("that is not JSON");
+    }
+    auto request = read_request(parsed, repaired, key, source);
     if (!request) return std::nullopt;
     if (request->cmd == listen_command && source.answer_later &&
         check_permission(services.permissions, request->cmd, source.window_label, /*local=*/true)) {

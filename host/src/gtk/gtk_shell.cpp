@@ -12,10 +12,12 @@
 #include <webkit2/webkit2.h>
 
 #include "core/assets.hpp"
+#include "core/log.hpp"
 #include "core/platform.hpp"
 #include "gtk/clock_watch.hpp"
 #include "gtk/data_folder.hpp"
 #include "gtk/private_files.hpp"
+#include "gtk/data_folder_check.hpp"
 #include "gtk/disk_reserve.hpp"
 #include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
@@ -24,6 +26,7 @@
 #include "gtk/module_path.hpp"
 #include "gtk/page_view.hpp"
 #include "gtk/page_watch.hpp"
+#include "gtk/session_bus_watch.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/system_time_zones.hpp"
@@ -77,6 +80,7 @@ public:
                std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version());
     }
+    const StorageStatus& storage_status() override { return storage_status_; }
 
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
@@ -98,6 +102,8 @@ public:
 private:
     bool automation_ = false;
     PageViewSetup page_;
+    StorageStatus storage_status_;
+    std::unique_ptr<SessionBusWatch> bus_watch_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<StorageBackupWatch> storage_watch_;
     std::unique_ptr<FullDiskWatch> full_disk_watch_;
@@ -126,6 +132,7 @@ Result<> GtkShell::open(const AppIdentity& identity) {
     }
 #endif
     gtk_window_set_default_icon_name(std::string(identity.product_name).c_str());
+    bus_watch_ = std::make_unique<SessionBusWatch>();
     instance_ = std::make_unique<SingleInstance>(std::string(identity.identifier));
     return {};
 }
@@ -134,11 +141,8 @@ Result<Window*> GtkShell::create_window(const WindowDefinition& definition,
                                         WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     instance_->adopt(window_->gtk_window());
-    instance_->on_show_requested([this] {
-        // A page given up on gets another run when the user asks for the window again.
-        if (page_watch_) page_watch_->revive();
-        window_->present_on_request();
-    });
+    // A page given up on gets another run as the window shows (gtk/page_watch.hpp).
+    instance_->on_show_requested([this] { window_->present_on_request(); });
     return window_.get();
 }
 
@@ -151,6 +155,11 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     // made shows where the storage is read and kept.
     (void)make_private_folders(folder);
     (void)make_private_folders(cache_folder(setup.identity->identifier));
+    if (const auto why = why_unwritable(folder)) {
+        log_line("settings cannot be saved: the data folder %s cannot be written (%s)",
+                 folder.c_str(), why->c_str());
+        storage_status_.unsaved_reason = "the data folder cannot be written (" + *why + ")";
+    }
     const auto storage = StorageFiles::in(folder, std::string(page_scheme) + "_localhost_0.localstorage",
                                           "tzolvan-clock-settings");
     DiskReserve reserve(folder / "storage-reserve");
@@ -164,7 +173,7 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     if (!view) return fail("cannot create the web view");
     full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), std::move(unkept));
     window_->attach_page(view);
-    page_watch_ = std::make_unique<PageWatch>(view);
+    page_watch_ = std::make_unique<PageWatch>(view, window_->gtk_window());
     return {};
 }
 

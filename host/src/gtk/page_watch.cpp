@@ -18,16 +18,18 @@ const char* describe(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-PageWatch::PageWatch(WebKitWebView* view, ReloadBackoff::Limits limits)
-    : view_(view), backoff_(limits) {
+PageWatch::PageWatch(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limits limits)
+    : view_(view), window_(window), backoff_(limits) {
     backoff_.loaded(ReloadBackoff::Clock::now());
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(window_, "map", G_CALLBACK(on_window_mapped), this);
 }
 
 PageWatch::~PageWatch() {
     if (pending_) g_source_remove(pending_);
     g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
 }
 
 void PageWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
@@ -38,8 +40,13 @@ void PageWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
     gtk_widget_hide(GTK_WIDGET(watch->view_));
     const std::string what = std::string("the page's web process ") +
                              describe(static_cast<WebKitWebProcessTerminationReason>(reason));
-    const auto pause = watch->backoff_.report_death(what, ReloadBackoff::Clock::now());
-    if (!pause) return;
+    const auto pause = watch->backoff_.report_death(
+        what, ReloadBackoff::Clock::now(), "and hiding the window until it is shown again");
+    if (!pause) {
+        watch->given_up_ = true;
+        gtk_widget_hide(GTK_WIDGET(watch->window_));
+        return;
+    }
     if (watch->pending_) g_source_remove(watch->pending_);
     watch->pending_ = g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, watch);
 }
@@ -63,10 +70,12 @@ void PageWatch::on_load_changed(WebKitWebView*, int event, gpointer self) {
     gtk_widget_show(GTK_WIDGET(watch->view_));
 }
 
-void PageWatch::revive() {
-    if (!dead_ || pending_) return;
-    backoff_.reset();
-    reload();
+void PageWatch::on_window_mapped(GtkWidget*, gpointer self) {
+    auto* watch = static_cast<PageWatch*>(self);
+    if (!watch->given_up_) return;
+    watch->given_up_ = false;
+    watch->backoff_.reset();
+    watch->reload();
 }
 
 }  // namespace tz::gtk

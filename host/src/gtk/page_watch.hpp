@@ -1,8 +1,11 @@
 #pragma once
 // Keeps the page alive: when WebKit's web content process dies, the clock would freeze on
 // its last frame. The watch hides that frame at once and loads the page again, with a
-// growing pause while it keeps dying, and gives up after a few quick deaths in a row.
-#include <glib.h>
+// growing pause while it keeps dying, and gives up after a few quick deaths in a row. A
+// window with no page would still sit on top and catch clicks over its area, so giving up
+// hides the window too; when the window is shown again (the tray, a later start), the page
+// gets another run.
+#include <gtk/gtk.h>
 
 #include "core/reload_backoff.hpp"
 
@@ -12,24 +15,25 @@ namespace tz::gtk {
 
 class PageWatch {
 public:
-    explicit PageWatch(WebKitWebView* view, ReloadBackoff::Limits limits = {});
+    PageWatch(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limits limits = {});
     ~PageWatch();
     PageWatch(const PageWatch&) = delete;
     PageWatch& operator=(const PageWatch&) = delete;
 
-    // The user asked for the window again: a page the watch gave up on gets another run.
-    void revive();
-
 private:
+    // The window is shown again: a page the watch gave up on gets another run.
+    static void on_window_mapped(GtkWidget*, gpointer self);
     static void on_terminated(WebKitWebView*, int reason, gpointer self);
     static void on_load_changed(WebKitWebView*, int event, gpointer self);
     static gboolean on_pause_over(gpointer self);
     void reload();
 
     WebKitWebView* view_;
+    GtkWindow* window_;
     ReloadBackoff backoff_;
     unsigned pending_ = 0;  // the timer of a reload that waits out its pause
     bool dead_ = false;     // no live page: nothing of the old one may show
+    bool given_up_ = false; // no reload comes until the window is shown again
 };
 
 }  // namespace tz::gtk

@@ -93,6 +93,7 @@ const char* describe(StorageState state) {
     switch (state) {
         case StorageState::missing: return "was missing";
         case StorageState::lacks_key: return "had lost the settings";
+        case StorageState::unparsable: return "held a settings record that does not parse";
         case StorageState::damaged: return "was damaged";
         case StorageState::unreadable: return "cannot be read now";
         case StorageState::sound: break;
@@ -133,7 +134,7 @@ void restore_or_back_up_storage(const StorageFiles& files) {
     }
     if (check_storage_database(files.backup, files.required_key, Sharing::none).state !=
         StorageState::sound) {
-        if (check.state == StorageState::damaged) {
+        if (check.state == StorageState::damaged || check.state == StorageState::unparsable) {
             log_line("the page's storage %s and there is no good copy to restore",
                      describe(check.state));
         }

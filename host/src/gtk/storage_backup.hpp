@@ -2,8 +2,8 @@
 // A last-known-good copy of the page's local storage. WebKit replaces a garbled or truncated
 // storage database with an empty one, and the user's settings would be gone. The host keeps
 // a copy taken only from a sound database that holds the settings, and puts it back before
-// the web view opens its storage when the database is missing, proven damaged or lost the
-// settings; never when it merely cannot be read now (a full disk, an I/O error: WebKit
+// the web view opens its storage when the database is missing, proven damaged, lost the
+// settings or holds a record that the page cannot read (it does not parse as a JSON object); never when it merely cannot be read now (a full disk, an I/O error: WebKit
 // leaves the database alone then, and disk_reserve.hpp gives it room to read it).
 #include <filesystem>
 #include <string>
@@ -25,7 +25,8 @@ struct StorageFiles {
                            const std::string& origin_file_name, const std::string& required_key);
 };
 
-// Checks the database read-only: it reads, passes SQLite's integrity check and holds the key.
+// Checks the database read-only: it reads, passes SQLite's integrity check and holds the key
+// with a record that parses as a JSON object.
 StorageCheck check_storage(const StorageFiles& files, Sharing sharing);
 
 // Copies a sound database over the backup (a new file, synced, then renamed into place).
@@ -34,7 +35,7 @@ StorageCheck check_storage(const StorageFiles& files, Sharing sharing);
 bool take_storage_backup(const StorageFiles& files, Sharing sharing);
 
 // At start, before the web view exists: puts the backup back when the database is missing,
-// damaged or lacks the settings and the backup is sound; leaves a database that cannot be
+// damaged, lacks the settings or holds a record that does not parse, and the backup is sound; leaves a database that cannot be
 // read now as it is; else refreshes the backup from the sound database. Writes one line when
 // it restores, cannot restore, or cannot read.
 void restore_or_back_up_storage(const StorageFiles& files);

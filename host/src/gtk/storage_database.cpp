@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
@@ -62,9 +64,17 @@ std::string utf16_to_utf8(const void* data, int bytes) {
     return text ? text.get() : "";
 }
 
+// The page reads its record only when it parses as a JSON object; anything else shows defaults.
+bool is_json_object(const std::string& text) {
+    const auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    return !parsed.is_discarded() && parsed.is_object();
+}
+
 bool is_missing(const fs::path& path) {
     std::error_code error;
-    return fs::file_size(path, error) == 0 || error == std::errc::no_such_file_or_directory;
+    // A data folder that is a file (XDG_DATA_HOME naming one) holds no database either.
+    return fs::file_size(path, error) == 0 || error == std::errc::no_such_file_or_directory ||
+           error == std::errc::not_a_directory;
 }
 
 }  // namespace
@@ -96,15 +106,19 @@ StorageCheck check_storage_database(sqlite3* handle, const std::string& key) {
             return {.state = StorageState::damaged, .sqlite_code = SQLITE_CORRUPT};
         }
     }
-    Statement lookup(handle, "SELECT length(value) FROM ItemTable WHERE key = ?1");
+    Statement lookup(handle, "SELECT value FROM ItemTable WHERE key = ?1");
     // The schema read fine (the check passed): a database without WebKit's table holds nothing.
     if ((lookup.prepared() & 0xff) == SQLITE_ERROR) return {.state = StorageState::lacks_key};
     if (lookup.prepared() != SQLITE_OK) return failed(lookup.prepared());
     sqlite3_bind_text(lookup.get(), 1, key.c_str(), -1, SQLITE_STATIC);
     switch (sqlite3_step(lookup.get())) {
-        case SQLITE_ROW:
-            return {.state = sqlite3_column_int64(lookup.get(), 0) > 0 ? StorageState::sound
-                                                                        : StorageState::lacks_key};
+        case SQLITE_ROW: {
+            const int bytes = sqlite3_column_bytes(lookup.get(), 0);
+            if (bytes == 0) return {.state = StorageState::lacks_key};
+            return {.state = is_json_object(utf16_to_utf8(sqlite3_column_blob(lookup.get(), 0), bytes))
+                                 ? StorageState::sound
+                                 : StorageState::unparsable};
+        }
         case SQLITE_DONE: return {.state = StorageState::lacks_key};
         default: return failed(extended_error(handle));
     }

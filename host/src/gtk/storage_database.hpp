@@ -18,9 +18,12 @@ enum class Sharing {
 };
 
 enum class StorageState {
-    sound,       // it reads, passes SQLite's integrity check and holds the key
+    sound,       // it reads, passes SQLite's integrity check and holds the key with a record
+                 // that parses as a JSON object
     missing,     // no database, or an empty file
     lacks_key,   // it reads and is intact, but holds no value for the key
+    unparsable,  // it reads and is intact, but the key's record does not parse as the page's
+                 // JSON object: the page would show the defaults
     damaged,     // SQLite proves it damaged: not a database, or it fails the integrity check
     unreadable,  // it cannot be read now (a full disk, another I/O error, a lock): no verdict
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/identity.hpp"
+#include "core/log.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/tray_parts.hpp"
 
@@ -78,6 +79,12 @@ struct StatusNotifierItem {
     std::string bus_name;
     GVariantPtr icon_pixmap;  // built once: the image never changes
     GtkMenu* context_menu = nullptr;  // built when a host first asks for it
+    // The menu is served on the shared session connection only (libdbusmenu takes no other);
+    // on a bus that came back the item shows its own menu when asked (ContextMenu).
+    bool menu_served = true;
+    guint object_id = 0;
+    guint name_id = 0;
+    guint watch_id = 0;
     bool name_owned = false;
     bool watcher_present = false;
     std::optional<bool> held{};  // unknown until the bus says whether a watcher is there
@@ -131,7 +138,10 @@ GVariant* get_property(GDBusConnection*, const gchar*, const gchar*, const gchar
     }
     if (property == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", no_pixmaps(), title, "");
     if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-    if (property == "Menu") return g_variant_new_object_path(menu_path);
+    if (property == "Menu") {
+        // the path hosts read as "no exported menu: ask with ContextMenu"
+        return g_variant_new_object_path(self.menu_served ? menu_path : "/NO_DBUSMENU");
+    }
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", name);
     return nullptr;
 }
@@ -239,6 +249,83 @@ void on_name_lost(GDBusConnection* connection, const gchar* name, gpointer data)
     set_held(self, false);
 }
 
+void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer data);
+
+// Puts the item on `bus`: its object, its name, and a watch for the watcher.
+Result<> attach(StatusNotifierItem& self, GObjectPtr<GDBusConnection> bus) {
+    GErrorPtr error;
+    const NodeInfoPtr node(g_dbus_node_info_new_for_xml(item_introspection, error.out()));
+    if (!node) return fail(std::string("the tray icon's D-Bus interface is malformed: ") + error->message);
+    static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
+    self.object_id = g_dbus_connection_register_object(
+        bus.get(), item_path, g_dbus_node_info_lookup_interface(node.get(), item_interface),
+        &vtable, &self, nullptr, error.out());
+    if (self.object_id == 0) {
+        return fail(std::string("the tray icon could not be put on the session bus: ") + error->message);
+    }
+    self.bus = std::move(bus);
+    g_signal_connect(self.bus.get(), "closed", G_CALLBACK(on_bus_closed), &self);
+    // The watcher's first answer decides which icon shows: none until then, so a desktop
+    // with both kinds of tray does not see the XEmbed icon flash.
+    self.name_id = g_bus_own_name_on_connection(self.bus.get(), self.bus_name.c_str(),
+                                                G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired,
+                                                on_name_lost, &self, nullptr);
+    self.watch_id = g_bus_watch_name_on_connection(self.bus.get(), watcher_name,
+                                                   G_BUS_NAME_WATCHER_FLAGS_NONE, on_watcher_appeared,
+                                                   on_watcher_vanished, &self, nullptr);
+    return {};
+}
+
+// How often a session bus is looked for once the last one has gone.
+constexpr guint bus_retry_seconds = 2;
+
+gboolean look_for_bus(gpointer data);
+
+void on_bus_connected(GObject*, GAsyncResult* result, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_finish(result, nullptr));
+    if (!bus) {
+        g_timeout_add_seconds(bus_retry_seconds, look_for_bus, &self);
+        return;
+    }
+    self.menu_served = false;
+    if (auto attached = attach(self, std::move(bus)); !attached) {
+        log_line("the session bus is back, but %s", attached.error().c_str());
+        return;
+    }
+    log_line("the session bus is back; the StatusNotifier tray icon registers on it again");
+}
+
+// The shared session connection stays closed for good (GDBus keeps handing out the closed
+// one while anything holds it, GApplication does), so the item takes a connection of its own.
+gboolean look_for_bus(gpointer data) {
+    GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!address) {
+        g_timeout_add_seconds(bus_retry_seconds, look_for_bus, data);
+        return G_SOURCE_REMOVE;
+    }
+    g_dbus_connection_new_for_address(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, on_bus_connected, data);
+    return G_SOURCE_REMOVE;
+}
+
+void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer data) {
+    auto& self = *static_cast<StatusNotifierItem*>(data);
+    g_signal_handlers_disconnect_by_data(self.bus.get(), &self);
+    stop_registering(self);
+    g_bus_unwatch_name(self.watch_id);
+    g_bus_unown_name(self.name_id);
+    g_dbus_connection_unregister_object(self.bus.get(), self.object_id);
+    self.name_owned = false;
+    self.watcher_present = false;
+    set_held(self, false);  // the XEmbed icon stands in meanwhile, where a tray takes one
+    self.bus.reset();
+    g_timeout_add_seconds(bus_retry_seconds, look_for_bus, &self);
+}
+
 }  // namespace
 
 Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool held)> on_held) {
@@ -254,32 +341,15 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
     auto self = std::make_unique<StatusNotifierItem>(StatusNotifierItem{
         .model = &model,
         .on_held = std::move(on_held),
-        .bus = std::move(bus),
+        .bus = {},
         .bus_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" +
                     std::to_string(++items_made),
         .icon_pixmap = GVariantPtr(icon_pixmaps(model)),
     });
-
-    const NodeInfoPtr node(g_dbus_node_info_new_for_xml(item_introspection, error.out()));
-    if (!node) return fail(std::string("the tray icon's D-Bus interface is malformed: ") + error->message);
-    static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
-    const guint exported = g_dbus_connection_register_object(
-        self->bus.get(), item_path, g_dbus_node_info_lookup_interface(node.get(), item_interface),
-        &vtable, self.get(), nullptr, error.out());
-    if (exported == 0) {
-        return fail(std::string("the tray icon could not be put on the session bus: ") + error->message);
-    }
+    if (auto attached = attach(*self, std::move(bus)); !attached) return attached;
     export_menu(model);
-
     // From here the bus calls back into the item for as long as the process runs.
-    StatusNotifierItem* item = self.release();
-    // The watcher's first answer decides which icon shows: none until then, so a desktop
-    // with both kinds of tray does not see the XEmbed icon flash.
-    g_bus_own_name_on_connection(item->bus.get(), item->bus_name.c_str(),
-                                 G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired,
-                                 on_name_lost, item, nullptr);
-    g_bus_watch_name_on_connection(item->bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                   on_watcher_appeared, on_watcher_vanished, item, nullptr);
+    self.release();
     return {};
 }
 

@@ -47,6 +47,7 @@ Result<int> Host::run(const HostSetup& setup) {
         .launcher = *launcher_,
         .zones = *zones_,
         .events = events_,
+        .storage = backend_.storage_status(),
         .permissions = *context.permissions,
         .identity = *context.identity,
         .shell_version = shell_version_,

@@ -58,6 +58,9 @@ public:
         return std::make_unique<BuiltInTimeZones>();
     }
     std::string shell_version() override { return "webview2"; }
+    // The web view does not start without writing its data folder, so a page that can ask
+    // has one its settings reach.
+    const StorageStatus& storage_status() override { return storage_status_; }
 
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
@@ -109,6 +112,7 @@ private:
     const AppIdentity* identity_ = nullptr;
     bool stderr_heard_ = false;
     PageViewSetup page_setup_;
+    StorageStatus storage_status_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageView> page_;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,6 +67,19 @@ protected:
         ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);
     }
 
+    // The database stays sound for SQLite; only the page's record in it changes.
+    static void replace_record(const fs::path& path, const std::string& record) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::u16string wide(record.begin(), record.end());
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE ItemTable SET value = ?1", -1, &update, nullptr);
+        sqlite3_bind_blob(update, 1, wide.data(), static_cast<int>(wide.size() * 2), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+    }
+
     static std::string settings_in(const fs::path& path) {
         sqlite3* db = nullptr;
         std::string found;
@@ -123,6 +137,11 @@ TEST_F(StorageBackup, AnUnsoundDatabaseNeverReplacesTheCopy) {
         {"truncated", [](const fs::path& p) { fs::resize_file(p, 100); }, StorageState::damaged},
         {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }, StorageState::missing},
         {"deleted", [](const fs::path& p) { fs::remove(p); }, StorageState::missing},
+        {"one byte of the record changed",
+         [](const fs::path& p) { replace_record(p, R"({"workTz":"Europe/Oslo"])"); },
+         StorageState::unparsable},
+        {"a record that is not an object",
+         [](const fs::path& p) { replace_record(p, "[1,2]"); }, StorageState::unparsable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +173,23 @@ TEST_F(StorageBackup, AtStartADamagedDatabaseGetsTheCopyBackAndIsKeptAside) {
     EXPECT_EQ(settings_in(files_.database), R"({"workTz":"Asia/Tokyo"})");
     EXPECT_TRUE(fs::exists(files_.database.string() + ".damaged"));
     EXPECT_FALSE(fs::exists(files_.database.string() + "-wal"));
+}
+
+TEST_F(StorageBackup, AtStartARecordThatDoesNotParseGetsTheCopyBackWithOneLine) {
+    write_database(files_.database, R"({"workTz":"Asia/Tokyo"})", /*wal=*/false);
+    restore_or_back_up_storage(files_);
+    for (const char* record : {R"({"workTz":"Asia/Tokyo"])", "[]", "null", "{\"workTz\""}) {
+        SCOPED_TRACE(record);
+        replace_record(files_.database, record);
+        ::testing::internal::CaptureStderr();
+        restore_or_back_up_storage(files_);  // a start
+        restore_or_back_up_storage(files_);  // and the next
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings_in(files_.database), R"({"workTz":"Asia/Tokyo"})");
+        EXPECT_EQ(settings_in(files_.backup), R"({"workTz":"Asia/Tokyo"})");
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("does not parse; restored its last good copy"), std::string::npos) << said;
+    }
 }
 
 TEST_F(StorageBackup, AtStartWithoutACopyNothingIsTouched) {

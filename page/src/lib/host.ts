@@ -93,3 +93,9 @@ export function onClockChanged(callback: (change: ClockChange) => void): () => v
     if (typeof reason === "string" && clockChanges.includes(reason)) callback(reason as ClockChange);
   });
 }
+/** Whether the settings reach the disk; `reason` says why not, and is null when they do. */
+export interface StorageStatus {
+  writable: boolean;
+  reason: string | null;
+}
+export const storageStatus = () => invoke<StorageStatus>("storage.status");

@@ -6,6 +6,7 @@
 import { get, type Writable } from "svelte/store";
 import * as pageClock from "./clock";
 import { defaultWorkTz, systemTimezone, type TimeStyle } from "./clock";
+import { contrastRatio, outlineColorFor, readableContrast } from "./contrast";
 import { displayOptions, type DisplayOptions } from "./displayOptions";
 import { systemZoneOf, usableZones } from "./knownZones";
 import { systemZoneList, systemZones, type SystemZones, type ZoneList } from "./systemZones";
@@ -162,7 +163,8 @@ const isString = (value: unknown) => typeof value === "string";
 const isZoneName = (value: unknown) => typeof value === "string" && value !== "";
 
 // A hand-edited or damaged value would blank a colour or stop the clock: such a field falls
-// back to its default. Opacities out of the sliders' range are kept, they still render.
+// back to its default. Opacities out of the sliders' range are kept as stored (the sliders'
+// titles show them) and applied at the nearest end of the range.
 const fieldFits: Record<string, (value: unknown) => boolean> = {
   localTz: isString,
   workTz: isZoneName,
@@ -205,6 +207,21 @@ function setIfChanged<T>(store: { set(value: T): void }, last: { value?: string 
   store.set(value);
 }
 
+/** The ranges the panel's sliders offer, in percent; a stored value outside one applies at its nearest end. */
+export const bgOpacityRange = { min: 20, max: 100 } as const;
+export const textOpacityRange = { min: 50, max: 100 } as const;
+
+function withinRange(value: number, range: { min: number; max: number }): number {
+  return Math.min(range.max, Math.max(range.min, value));
+}
+
+// Digits in a colour close to the background's get an outline that sets them apart.
+function textOutline(textColor: string, bgColor: string): string {
+  if (contrastRatio(textColor, bgColor) >= readableContrast) return "none";
+  const outline = outlineColorFor(textColor);
+  return `1px 0 ${outline}, -1px 0 ${outline}, 0 1px ${outline}, 0 -1px ${outline}, 0 0 3px ${outline}`;
+}
+
 function inputOf(event: Event): HTMLInputElement {
   return event.currentTarget as HTMLInputElement;
 }
@@ -243,10 +260,15 @@ export function createSettings({
   const shownOptions = {};
 
   function applySettings() {
-    root.style.setProperty("--bg-opacity", String(record.bgOpacity / 100));
-    root.style.setProperty("--text-opacity", String(record.textOpacity / 100));
+    root.style.setProperty("--bg-opacity", String(withinRange(record.bgOpacity, bgOpacityRange) / 100));
+    root.style.setProperty("--text-opacity", String(withinRange(record.textOpacity, textOpacityRange) / 100));
     root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
     root.style.setProperty("--text-color", record.textColor);
+    const outline = textOutline(record.textColor, record.bgColor);
+    root.style.setProperty("--text-outline", outline);
+    // The large digits draw their own soft shadow; an outline takes its place. An empty value
+    // removes the property, and the digits keep the shadow.
+    root.style.setProperty("--digits-outline", outline === "none" ? "" : outline);
     setIfChanged<TimeStyle>(timeStyle, shownStyle, { hour12: record.hour12, seconds: record.showSeconds });
     setIfChanged<DisplayOptions>(displayOptions, shownOptions, {
       difference: record.showDifference,
