@@ -23,6 +23,13 @@ set(TZ_APP_wm_class "${tz_first}${tz_rest}")
 # copyright file's contact.
 set(TZ_PACKAGE_MAINTAINER "${TZ_APP_developer} <pelko@users.noreply.github.com>" CACHE STRING
   "Maintainer of the .deb, as \"Name <mail>\"")
+if(TZ_PACKAGE_MAINTAINER STREQUAL TZ_APP_developer)
+  # a tree configured when the default was a bare name
+  set(TZ_PACKAGE_MAINTAINER "${TZ_APP_developer} <pelko@users.noreply.github.com>" CACHE STRING
+    "Maintainer of the .deb, as \"Name <mail>\"" FORCE)
+elseif(NOT TZ_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "TZ_PACKAGE_MAINTAINER is \"${TZ_PACKAGE_MAINTAINER}\": Debian wants \"Name <mail>\"")
+endif()
 
 # The screenshot the metadata shows, made from the running program by scripts/screenshot
 # and committed; the metadata names its published copy and its size.
@@ -93,9 +100,10 @@ A frameless, semi-transparent window that stays above the others and shows
 the time in two zones, LOCAL and WORKING. A settings panel chooses both zones,
 the colours and the opacity, and whether the clock starts at login; a tray
 icon shows and hides the window.]])
-# The program ships stripped; its debug symbols go into a package of their own,
-# tzolvan-clock-dbgsym (a .ddeb, found by the program's build ID), as Debian's do.
-set(CPACK_STRIP_FILES ON)
+# The program ships stripped: CPack splits its debug symbols off into a package of their own,
+# tzolvan-clock-dbgsym (a .ddeb, found by the program's build ID), as Debian's are, and
+# strips what it split (stripping before would leave nothing to split).
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)

@@ -21,10 +21,10 @@ std::string help_text(const AppIdentity& identity) {
     text += " [--help | --version]\n\n";
     text += identity.display_name;
     text +=
-        " shows the time in two zones in a small window that stays above the others.\n"
-        "Without an option it starts the clock, or shows the window of the clock that runs\n"
-        "already. Closing the window only hides it: its icon in the notification area brings\n"
-        "it back, and Quit in that icon's menu ends the program.\n"
+        " shows the time in two zones in a small window that stays above\n"
+        "the others. Without an option it starts the clock, or shows the window of the\n"
+        "clock that runs already. Closing the window only hides it: its icon in the\n"
+        "notification area brings it back, and Quit in that icon's menu ends the program.\n"
         "\n"
         "  --help     print this text and exit\n"
         "  --version  print the version and exit\n"
