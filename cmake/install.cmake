@@ -21,12 +21,11 @@ set(TZ_APP_wm_class "${tz_first}${tz_rest}")
 
 # Who answers for the package: its Maintainer field, the changelog's signature and the
 # copyright file's contact.
-set(TZ_PACKAGE_MAINTAINER "${TZ_APP_developer} <pelko@users.noreply.github.com>" CACHE STRING
-  "Maintainer of the .deb, as \"Name <mail>\"")
+set(tz_maintainer "${TZ_APP_developer} <pelko@users.noreply.github.com>")
+set(TZ_PACKAGE_MAINTAINER "${tz_maintainer}" CACHE STRING "Maintainer of the .deb, as \"Name <mail>\"")
 if(TZ_PACKAGE_MAINTAINER STREQUAL TZ_APP_developer)
   # a tree configured when the default was a bare name
-  set(TZ_PACKAGE_MAINTAINER "${TZ_APP_developer} <pelko@users.noreply.github.com>" CACHE STRING
-    "Maintainer of the .deb, as \"Name <mail>\"" FORCE)
+  set(TZ_PACKAGE_MAINTAINER "${tz_maintainer}" CACHE STRING "Maintainer of the .deb, as \"Name <mail>\"" FORCE)
 elseif(NOT TZ_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
   message(FATAL_ERROR "TZ_PACKAGE_MAINTAINER is \"${TZ_PACKAGE_MAINTAINER}\": Debian wants \"Name <mail>\"")
 endif()
@@ -86,7 +85,6 @@ install(FILES ${tz_packaging_out}/${TZ_APP_product_name}.1.gz DESTINATION ${CMAK
 # --- Debian package ----------------------------------------------------------------------
 # Debian's desktop-file-utils, hicolor icon cache and AppStream refresh themselves through
 # dpkg file triggers, so the package needs no maintainer scripts.
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TZ_APP_product_name})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,7 +10,9 @@
 #include "lib/run_host.hpp"
 
 int main(int argc, char** argv) {
-    const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0);
+    // The arguments after the program's own name.
+    const auto arguments = std::span<const char* const>(argv, static_cast<std::size_t>(argc))
+                               .subspan(argc > 0 ? 1 : 0);
     if (const auto answer = tz::command_line_answer(arguments, tz::app_identity)) {
         tz::attach_terminal_output();
         std::fputs(answer->c_str(), stdout);

@@ -66,7 +66,8 @@ TEST(CommandLineAnswer, HelpNamesTheOptionsAndHowTheClockEnds) {
 }
 
 TEST(CommandLineAnswer, VersionIsTheNameAndVersionOnOneLine) {
-    EXPECT_EQ(version_text(app_identity), "Tzolvan Clock " + std::string(app_identity.version) + "\n");
+    EXPECT_EQ(version_text(app_identity),
+              "Tzolvan Clock " + std::string(app_identity.version) + "\n");
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // the same pixels as the committed PNG images, and the scalable icon the same drawing as
 // every bitmap.
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -214,7 +214,8 @@ TEST(ScalableIcon, IsTheDrawingOfEveryBitmap) {
     const struct {
         int size;
         double at_most;
-    } sizes[] = {{16, 0.02}, {24, 0.04}, {32, 0.01}, {48, 0.01}, {64, 0.01}, {128, 0.01}, {256, 0.01}};
+    } sizes[] = {{16, 0.02}, {24, 0.04},  {32, 0.01}, {48, 0.01},
+                 {64, 0.01}, {128, 0.01}, {256, 0.01}};
     for (const auto& [size, at_most] : sizes) {
         SCOPED_TRACE(size);
         const auto name = std::to_string(size) + "x" + std::to_string(size) + ".png";
