@@ -5,6 +5,10 @@ pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 
+# Debug information in every build: the package strips the program and ships its symbols
+# apart (cmake/install.cmake).
+string(APPEND CMAKE_CXX_FLAGS " -g")
+
 file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
 # The shell is the only file the automation build compiles differently: the rest is compiled
 # once for both programs.

@@ -1,6 +1,6 @@
 // Installing the built program as a Linux application: the install tree, the desktop entry and
-// the AppStream metadata as the freedesktop validators see them, the Debian package, and one
-// start of the installed program on a private desktop.
+// the AppStream metadata as the freedesktop validators see them, the Debian package as lintian
+// sees it, and one start of the installed program on a private desktop.
 // The build tree is TZ_OUT_DIR, by default out/ of this repository.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 import { run } from './lib/processes.mjs';
 import { startBed } from './lib/bed.mjs';
@@ -19,7 +20,7 @@ const outDir = path.resolve(process.env.TZ_OUT_DIR ?? path.join(repoDir, 'out'))
 const program = 'tzolvan-clock';
 const appId = 'com.tzolvan.clock';
 const title = 'Tzolvan Clock';
-const iconSizes = [16, 32, 128, 256];
+const iconSizes = [16, 24, 32, 48, 64, 128, 256];
 
 // Everything the install puts under its prefix, and nothing else: the automation build, the
 // tests and the bundle generator stay in the build tree.
@@ -28,6 +29,10 @@ const installedFiles = [
   `share/applications/${appId}.desktop`,
   `share/metainfo/${appId}.metainfo.xml`,
   ...iconSizes.map((n) => `share/icons/hicolor/${n}x${n}/apps/${program}.png`),
+  `share/icons/hicolor/scalable/apps/${program}.svg`,
+  `share/man/man1/${program}.1.gz`,
+  `share/doc/${program}/copyright`,
+  `share/doc/${program}/changelog.gz`,
 ].sort();
 
 const desktopEntryPath = `share/applications/${appId}.desktop`;
@@ -35,6 +40,7 @@ const metainfoPath = `share/metainfo/${appId}.metainfo.xml`;
 
 let tmpDir;
 let prefix;
+let deb;  // the package cpack made
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(outDir, program)),
@@ -81,6 +87,18 @@ function pngSize(file) {
   return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 }
 
+// The releases a Debian changelog lists, newest first: [{ version, date: 'YYYY-MM-DD' }].
+function changelogReleases(text) {
+  const releases = [];
+  for (const line of text.split('\n')) {
+    const entry = new RegExp(`^${program} \\(([^)]+)\\) \\S+; urgency=\\w+$`).exec(line);
+    if (entry) releases.push({ version: entry[1] });
+    const trailer = /^ -- .+ <[^>]+>  (\w{3}, \d\d \w{3} \d{4} \d\d:\d\d:\d\d [+-]\d{4})$/.exec(line);
+    if (trailer) releases.at(-1).date = new Date(trailer[1]).toISOString().slice(0, 10);
+  }
+  return releases;
+}
+
 // The program's version: the project's, which its identity is made from.
 function identityVersion() {
   const source = fs.readFileSync(path.join(repoDir, 'CMakeLists.txt'), 'utf8');
@@ -99,6 +117,8 @@ test('cmake --install puts the program, its desktop entry, icons and metadata un
     assert.deepEqual(pngSize(path.join(prefix, `share/icons/hicolor/${n}x${n}/apps/${program}.png`)), [n, n],
       `the ${n}x${n} icon has the wrong size`);
   }
+  const svg = fs.readFileSync(path.join(prefix, `share/icons/hicolor/scalable/apps/${program}.svg`), 'utf8');
+  assert.match(svg, /^<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg" [^>]*viewBox="0 0 16 16"/);
 });
 
 test('the desktop entry validates and starts the program by name with its icon and window class', async () => {
@@ -147,6 +167,20 @@ test('the AppStream metadata validates and names the entry, the release and the 
   ];
   for (const [pattern, value] of expected) assert.equal(pattern.exec(xml)?.[1], value, `${pattern}`);
   assert.match(xml, /<content_rating type="oars-1\.\d"/);
+
+  // the screenshot scripts/screenshot made, as committed, under its published address
+  const shot = /<screenshot type="default">\s*<caption>[^<]+<\/caption>\s*<image type="source" width="(\d+)" height="(\d+)">([^<]+)</.exec(xml);
+  assert.ok(shot, `no default screenshot with a caption in\n${xml}`);
+  const committed = path.join(repoDir, 'packaging/screenshots/clock.png');
+  assert.deepEqual([Number(shot[1]), Number(shot[2])], pngSize(committed), 'the screenshot\'s size as the metadata gives it');
+  assert.match(shot[3], /^https:\/\/.+\/packaging\/screenshots\/clock\.png$/);
+
+  // the release history is the package's changelog
+  const releases = [...xml.matchAll(/<release version="([^"]+)" date="([^"]+)"/g)]
+    .map(([, version, date]) => ({ version, date }));
+  const changelog = zlib.gunzipSync(fs.readFileSync(path.join(prefix, `share/doc/${program}/changelog.gz`))).toString('utf8');
+  assert.deepEqual(changelogReleases(changelog), releases);
+  assert.equal(releases[0].version, identityVersion(), 'the newest release is the program\'s version');
 });
 
 test('cpack makes a .deb with the same files and the libraries it needs as dependencies', { timeout: 300000 }, async (t) => {
@@ -156,7 +190,7 @@ test('cpack makes a .deb with the same files and the libraries it needs as depen
   assert.equal(cpack.status, 0, `cpack failed:\n${cpack.stdout}${cpack.stderr}`);
   const debs = fs.readdirSync(packageDir).filter((name) => name.endsWith('.deb'));
   assert.equal(debs.length, 1, `expected one .deb in ${packageDir}, found: ${debs.join(', ')}`);
-  const deb = path.join(packageDir, debs[0]);
+  deb = path.join(packageDir, debs[0]);
 
   const { stdout: listing } = await run('dpkg-deb', ['-c', deb]);
   const packaged = listing.split('\n').filter(Boolean)
@@ -177,6 +211,37 @@ test('cpack makes a .deb with the same files and the libraries it needs as depen
     assert.match(depends, new RegExp(`(^|, )${library.replaceAll('.', '\\.')}( |,|$)`), `Depends: ${depends}`);
   }
   t.diagnostic(`${debs[0]}: ${fs.statSync(deb).size} bytes; Depends: ${depends}`);
+});
+
+test('lintian finds no error and no warning in the .deb', { timeout: 300000 }, async (t) => {
+  assert.ok(deb, 'no .deb: cpack failed above');
+  const lintian = await run('lintian', ['--fail-on', 'error,warning', '--display-info', deb],
+    { allowFailure: true, timeout: 280000 });
+  const tags = lintian.stdout.split('\n').filter((line) => /^[EWI]: /.test(line));
+  assert.deepEqual(tags.filter((line) => /^[EW]: /.test(line)), [], `lintian:\n${lintian.stdout}${lintian.stderr}`);
+  assert.equal(lintian.status, 0, `lintian failed:\n${lintian.stdout}${lintian.stderr}`);
+  // the remarks of information level, which the README lists
+  t.diagnostic(tags.join('; ') || 'no remarks');
+});
+
+test('the packaged program is stripped, its debug symbols in the dbgsym package under its build ID', async () => {
+  assert.ok(deb, 'no .deb: cpack failed above');
+  const dir = path.dirname(deb);
+  const ddebs = fs.readdirSync(dir).filter((name) => name.endsWith('.ddeb'));
+  assert.deepEqual(ddebs, [`${program}-dbgsym_${identityVersion()}_amd64.ddeb`]);
+  const unpacked = path.join(tmpDir, 'unpacked');
+  await run('dpkg-deb', ['-x', deb, unpacked]);
+  await run('dpkg-deb', ['-x', path.join(dir, ddebs[0]), unpacked]);
+
+  const binary = path.join(unpacked, 'usr/bin', program);
+  const { stdout: kind } = await run('file', ['-b', binary]);
+  assert.match(kind.trim(), /, stripped$/);
+  assert.doesNotMatch(kind, /with debug_info/);
+  const buildId = /Build ID: ([0-9a-f]+)/.exec((await run('readelf', ['-n', binary])).stdout)?.[1];
+  assert.ok(buildId, 'the program has no build ID');
+  const symbols = path.join(unpacked, 'usr/lib/debug/.build-id', buildId.slice(0, 2), `${buildId.slice(2)}.debug`);
+  assert.ok(fs.existsSync(symbols), `no ${symbols}`);
+  assert.match((await run('file', ['-b', symbols])).stdout, /with debug_info/);
 });
 
 test('the installed program opens its window with the class the desktop entry names', { timeout: 60000 }, async () => {

@@ -52,6 +52,23 @@ describe('the Windows program under Wine', () => {
     assert.match(lines[0], /WebView2 Runtime is not installed/);
   });
 
+  test('--help and --version print their text and exit with 0, even without a runtime; other arguments start as ever', async () => {
+    const version = /^project\(tzolvan-clock VERSION (\S+)/m
+      .exec(fs.readFileSync(new URL('../../CMakeLists.txt', import.meta.url), 'utf8'))[1];
+    const cases = [
+      [['--version'], new RegExp(`^Tzolvan Clock ${version.replaceAll('.', '\\.')}\r?\n$`)],
+      [['--help'], /^Usage: tzolvan-clock \[--help \| --version\]\r?\n[^]*--version {2}print the version and exit\r?\n/],
+    ];
+    for (const [args, text] of cases) {
+      const { status, stdout } = await prefix.run([exePath, ...args], { allowFailure: true });
+      assert.equal(status, 0, args.join(' '));
+      assert.match(stdout, text, args.join(' '));
+    }
+    // the login entry's argument is no option: the program starts, and ends here for want of a runtime
+    const { status } = await prefix.run([exePath, '--minimized'], { allowFailure: true });
+    assert.equal(status, 101);
+  });
+
   test('started as by a double click (no console, no standard error) it also shows the reason in a message box, then exits with 101', async () => {
     // `start` opens the program as the shell does: no standard handles, no console to attach to.
     const started = bed.spawn('start', 'wine', ['start', '/wait', windowsPath(exePath)], { env: prefix.env() });

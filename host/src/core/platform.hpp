@@ -15,4 +15,8 @@ std::unique_ptr<Backend> make_platform_backend();
 // generator on Windows).
 RandomSource system_random_source();
 
+// Lets standard output reach the terminal the program was started from, where a windowed
+// program is given none (Windows); elsewhere it reaches it already.
+void attach_terminal_output();
+
 }  // namespace tz

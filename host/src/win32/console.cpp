@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "core/platform.hpp"
+
 namespace tz::win32 {
 
 bool attach_parent_console() {
@@ -19,3 +21,9 @@ bool attach_parent_console() {
 }
 
 }  // namespace tz::win32
+
+namespace tz {
+
+void attach_terminal_output() { win32::attach_parent_console(); }
+
+}  // namespace tz

@@ -1,8 +1,10 @@
 // The application icon: the raw default window icon and the executable's icon file must show
-// the same pixels as the committed PNG images.
+// the same pixels as the committed PNG images, and the scalable icon the same drawing as
+// every bitmap.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,18 @@ Image image_of(GdkPixbuf* pixbuf) {
 Image load_png(const std::filesystem::path& path) {
     GError* error = nullptr;
     Pixbuf pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &error));
+    if (!pixbuf) {
+        ADD_FAILURE() << path << ": " << (error ? error->message : "unreadable");
+        g_clear_error(&error);
+        return {};
+    }
+    return image_of(pixbuf.get());
+}
+
+// The scalable icon as librsvg (gdk-pixbuf's SVG loader) draws it at size x size.
+Image render_svg(const std::filesystem::path& path, int size) {
+    GError* error = nullptr;
+    Pixbuf pixbuf(gdk_pixbuf_new_from_file_at_size(path.c_str(), size, size, &error));
     if (!pixbuf) {
         ADD_FAILURE() << path << ": " << (error ? error->message : "unreadable");
         g_clear_error(&error);
@@ -123,6 +137,27 @@ void expect_same_pixels(const Image& actual, const Image& expected) {
     EXPECT_EQ(differences, 0) << "pixels differ in the " << expected.size << " px image";
 }
 
+// The share of pixels whose colour, as it shows over black, differs by more than a quarter
+// of the range in a channel: edges drawn by two renderers differ a little, shapes that are
+// missing or misplaced a lot.
+double share_of_differing_pixels(const Image& a, const Image& b) {
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.rgba.size(), b.rgba.size());
+    if (a.rgba.empty() || a.rgba.size() != b.rgba.size()) return 1;
+    int differing = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            const int shown_a = c == 3 ? a.rgba[i + 3] : a.rgba[i + c] * a.rgba[i + 3] / 255;
+            const int shown_b = c == 3 ? b.rgba[i + 3] : b.rgba[i + c] * b.rgba[i + 3] / 255;
+            if (std::abs(shown_a - shown_b) > 64) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(differing) / (a.rgba.size() / 4);
+}
+
 TEST(DefaultWindowIcon, IsThe16PixelImageExactly) {
     const RgbaIcon* icon = default_window_icon();
     ASSERT_NE(icon, nullptr);
@@ -172,6 +207,35 @@ TEST(IconFile, HoldsTheFourSizesOfTheSameArtwork) {
             expect_same_pixels(decode_icon_bitmap(file, at, length, size), png);
         }
     }
+}
+
+TEST(ScalableIcon, IsTheDrawingOfEveryBitmap) {
+    // 16 and 24 px leave out the quarter-hour marks, a small part of the face.
+    const struct {
+        int size;
+        double at_most;
+    } sizes[] = {{16, 0.02}, {24, 0.04},  {32, 0.01}, {48, 0.01},
+                 {64, 0.01}, {128, 0.01}, {256, 0.01}};
+    for (const auto& [size, at_most] : sizes) {
+        SCOPED_TRACE(size);
+        const auto name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        const double share = share_of_differing_pixels(render_svg(icons_dir / "scalable.svg", size),
+                                                       load_png(icons_dir / name));
+        EXPECT_LE(share, at_most) << name;
+    }
+}
+
+TEST(ScalableIcon, TellsAMissingShapeApart) {
+    // The measure above sees a drawing whose hands are gone (painted over with the face).
+    const Image drawing = render_svg(icons_dir / "scalable.svg", 256);
+    Image without_hands = drawing;
+    for (int y = 64; y < 144; ++y) {
+        for (int x = 112; x < 176; ++x) {
+            std::uint8_t* pixel = &without_hands.rgba[(static_cast<std::size_t>(y) * 256 + x) * 4];
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0xff;
+        }
+    }
+    EXPECT_GT(share_of_differing_pixels(drawing, without_hands), 0.01);
 }
 
 }  // namespace
