@@ -109,13 +109,14 @@ describe('the frameless window', () => {
     });
 
     // What the checks below look for does show when it happens: a navigation within the
-    // origin replaces the document, and a request from the page reaches the recorder.
+    // origin replaces the document, and a request reaches the recorder. (The page's own
+    // fetch cannot show the latter: its content security policy refuses other origins.)
     test('the checks see a navigation within the origin and a request to the recorder', async () => {
       await program.execute('window.__e2ePage = "before"');
       await program.execute('location.href = "/?reloaded"');
       await waitUntil(() => program.execute('return location.search === "?reloaded" && window.__e2ePage === undefined'),
         { what: 'the navigation within the origin' });
-      await program.execute(`fetch(arguments[0] + '/fetched').catch(() => {})`, [recorder.url]);
+      await fetch(`${recorder.url}/fetched`);
       await waitUntil(() => recorder.paths.includes('/fetched'), { what: 'the request to reach the recorder' });
       recorder.paths.length = 0;
       await program.execute('location.href = "/"');
