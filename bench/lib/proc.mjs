@@ -127,6 +127,7 @@ export function threadActivityOf(pid) {
         const status = fs.readFileSync(`/proc/${member}/task/${tid}/status`, 'utf8');
         const count = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, 'm').exec(status)?.[1] ?? 0);
         threads.set(`${member}/${tid}`, {
+          name: /^Name:\s+(.*)$/m.exec(status)?.[1] ?? '',
           cpuNs: Number(schedstat.split(' ')[0]),
           switches: count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches'),
         });

@@ -209,7 +209,7 @@ export function checkbox(program, text) {
 }
 
 // Moves the slider of the section whose title starts with titleStart to value, the way a
-// user's drag does: the value changes, then an input event.
+// user's drag does: the value changes, then an input event, then the change event of letting go.
 export function slide(program, titleStart, value) {
   return program.execute(`
     for (const setting of document.querySelectorAll('.settings-panel .setting')) {
@@ -217,6 +217,7 @@ export function slide(program, titleStart, value) {
       const slider = setting.querySelector('input[type=range]');
       slider.value = String(arguments[1]);
       slider.dispatchEvent(new Event('input', { bubbles: true }));
+      slider.dispatchEvent(new Event('change', { bubbles: true }));
       return slider.value;
     }
     throw new Error('no slider under ' + arguments[0]);

@@ -160,10 +160,26 @@ describe("SettingsPanel", () => {
     ]);
     expect([...(textSlider.labels ?? [])].map((label) => label.textContent)).toEqual(["Text Opacity: 100%"]);
 
+    // a drag: every step stored and shown on the container; the root takes the value at its end
+    const rootProperty = (name: string) => document.documentElement.style.getPropertyValue(name);
+    const container = q(".app-container")!;
     for (const step of ["70", "55", "40"]) fire(bgSlider, "input", step);
     expect(titles()[3]).toBe("Background Opacity: 40%");
     expect(stored().bgOpacity).toBe(40);
-    expect(document.documentElement.style.getPropertyValue("--bg-opacity")).toBe("0.4");
+    expect(container.style.getPropertyValue("background-color")).toBe("rgba(15, 15, 25, 0.4)");
+    expect(rootProperty("--bg-opacity")).toBe("0.85");
+    fire(bgSlider, "change");
+    expect(rootProperty("--bg-opacity")).toBe("0.4");
+    expect(container.style.getPropertyValue("background-color")).toBe("");
+    expect(stored().bgOpacity).toBe(40);
+
+    const texts = () => all(".clock-row, .footer").map((text) => text.style.getPropertyValue("opacity"));
+    for (const step of ["90", "75"]) fire(textSlider, "input", step);
+    expect(texts()).toEqual(["0.75", "0.75", "0.75"]);
+    expect([rootProperty("--text-opacity"), stored().textOpacity]).toEqual(["1", 75]);
+    fire(textSlider, "change");
+    expect(texts()).toEqual(["", "", ""]);
+    expect(rootProperty("--text-opacity")).toBe("0.75");
 
     fire(all<HTMLInputElement>(".color-picker")[1], "input", "#ffcc00");
     expect(document.documentElement.style.getPropertyValue("--text-color")).toBe("#ffcc00");

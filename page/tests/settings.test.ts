@@ -5,6 +5,7 @@ import { flushSync } from "svelte";
 import { get, toStore } from "svelte/store";
 import { defaultWorkTz, localTimezone, systemTimezone, timeStyle, workTimezone } from "../src/lib/clock";
 import { displayOptions } from "../src/lib/displayOptions";
+import type { DragPreview } from "../src/lib/dragPreview";
 import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings.svelte";
 
 // The key under which earlier runs stored the settings: it must not change.
@@ -59,7 +60,23 @@ function fakeHost(answer: () => Promise<boolean> = async () => false) {
 
 function fakeRoot() {
   const properties = new Map<string, string>();
-  return { properties, style: { setProperty: (name: string, value: string) => properties.set(name, value) } };
+  // every setProperty call, "name=value"
+  const sets: string[] = [];
+  const setProperty = (name: string, value: string) => {
+    sets.push(`${name}=${value}`);
+    properties.set(name, value);
+  };
+  return { properties, sets, style: { setProperty } };
+}
+
+function fakePreview() {
+  const shown: string[] = [];
+  const preview: DragPreview = {
+    showBackground: (rgb, opacity) => shown.push(`background ${rgb} ${opacity}`),
+    showTextOpacity: (opacity) => shown.push(`text ${opacity}`),
+    clear: () => shown.push("clear"),
+  };
+  return { shown, preview };
 }
 
 const valueEvent = (value: string) => ({ currentTarget: { value } }) as unknown as Event;
@@ -413,7 +430,70 @@ describe("changes", () => {
     localTimezone.set(before);
   });
 
-  it("stores opacities as JSON numbers and applies them at every input event", async () => {
+  it.each([
+    [
+      "background",
+      "handleBgOpacityInput",
+      "handleBgOpacityChange",
+      "--bg-opacity",
+      ["background 17, 34, 51 0.8", "background 17, 34, 51 0.7", "background 17, 34, 51 0.6"],
+    ],
+    [
+      "text",
+      "handleTextOpacityInput",
+      "handleTextOpacityChange",
+      "--text-opacity",
+      ["text 0.8", "text 0.7", "text 0.6"],
+    ],
+  ] as const)(
+    "stores every step of a %s opacity drag, shows it by the preview and applies it to the root once, at its end",
+    async (_, onInput, onChange, property, previewed) => {
+      const storage = fakeStorage('{"bgColor":"#112233"}');
+      const root = fakeRoot();
+      const host = fakeHost();
+      const { shown, preview } = fakePreview();
+      const logic = createSettings({ storage, host, root, preview });
+      await logic.loadSettings();
+      root.sets.length = 0;
+      shown.length = 0;
+      const field = property === "--bg-opacity" ? "bgOpacity" : "textOpacity";
+
+      for (const step of ["80", "70", "60"]) logic[onInput](valueEvent(step));
+      expect(storage.writes.map((text) => JSON.parse(text)[field])).toEqual([80, 70, 60]);
+      expect(logic.settings[field]).toBe(60);
+      expect(shown).toEqual(previewed);
+      expect(root.sets).toEqual([]);
+      expect(host.alwaysOnTop).toEqual([true]);
+
+      logic[onChange](valueEvent("60"));
+      expect(root.sets).toEqual([`${property}=0.6`]);
+      expect(shown.at(-1)).toBe("clear");
+      expect(JSON.parse(storage.writes.at(-1)!)[field]).toBe(60);
+      expect(host.alwaysOnTop).toEqual([true, true]);
+    },
+  );
+
+  it("sets a root property only when its value changes", async () => {
+    const { logic, root } = setup();
+    await logic.loadSettings();
+    expect(root.sets).toHaveLength(6);
+    root.sets.length = 0;
+
+    logic.handleTextColorInput(valueEvent("#eeeeee"));
+    logic.handleTextColorInput(valueEvent("#eeeeee"));
+    logic.handleBgOpacityChange(valueEvent("85"));
+    logic.handleAlwaysOnTopChange(checkedEvent(false));
+    // a colour near the background's brings the outline with it
+    logic.handleBgColorInput(valueEvent("#ffffff"));
+    expect(root.sets.map((set) => set.split("=")[0])).toEqual([
+      "--text-color",
+      "--bg-color-rgb",
+      "--text-outline",
+      "--digits-outline",
+    ]);
+  });
+
+  it("without a preview, stores opacities as JSON numbers and applies them at every input event", async () => {
     const { storage, logic, root, record } = setup();
     await logic.loadSettings();
 

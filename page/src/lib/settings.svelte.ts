@@ -8,6 +8,7 @@ import * as pageClock from "./clock";
 import { defaultWorkTz, systemTimezone, type TimeStyle } from "./clock";
 import { contrastRatio, outlineColorFor, readableContrast } from "./contrast";
 import { displayOptions, type DisplayOptions } from "./displayOptions";
+import type { DragPreview } from "./dragPreview";
 import { systemZoneOf, usableZones } from "./knownZones";
 import { systemZoneList, systemZones, type SystemZones, type ZoneList } from "./systemZones";
 import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
@@ -78,6 +79,11 @@ export interface SettingsDependencies {
   /** The system's zone names and offsets, the host's unless others are handed in. */
   zoneList?: () => Promise<ZoneList | null>;
   zones?: SystemZones;
+  /**
+   * Shows an opacity slider's steps while it is dragged; the root takes the value when the drag
+   * ends. Without one, every step is applied to the root as it comes.
+   */
+  preview?: DragPreview;
 }
 
 export interface Settings {
@@ -97,8 +103,12 @@ export interface Settings {
   handleWorkTzChange(zone: string): void;
   handleBgColorInput(event: Event): void;
   handleTextColorInput(event: Event): void;
+  /** A step of the slider's drag: stored and shown, not yet applied to the root. */
   handleBgOpacityInput(event: Event): void;
+  /** The drag's end (or a step from the keyboard): stored and applied. */
+  handleBgOpacityChange(event: Event): void;
   handleTextOpacityInput(event: Event): void;
+  handleTextOpacityChange(event: Event): void;
   handleAlwaysOnTopChange(event: Event): void;
   handleAutostartChange(event: Event): Promise<void>;
   /** A checkbox of a display option. */
@@ -242,6 +252,7 @@ export function createSettings({
   clock = pageClock,
   zoneList = systemZoneList,
   zones = systemZones,
+  preview,
 }: SettingsDependencies): Settings {
   const { localTimezone, workTimezone, timeStyle } = clock;
   // asked once, when first needed: both zones are checked against the same list
@@ -258,17 +269,29 @@ export function createSettings({
   };
   const shownStyle = {};
   const shownOptions = {};
+  // What the root's custom properties hold: the engine keeps memory for every change of one,
+  // so a value it already has is not set again.
+  const rootValues: Record<string, string> = {};
+  const setRootProperty = (name: string, value: string) => {
+    if (rootValues[name] === value) return;
+    rootValues[name] = value;
+    root.style.setProperty(name, value);
+  };
+  const appliedBgOpacity = () => withinRange(record.bgOpacity, bgOpacityRange) / 100;
+  const appliedTextOpacity = () => withinRange(record.textOpacity, textOpacityRange) / 100;
 
   function applySettings() {
-    root.style.setProperty("--bg-opacity", String(withinRange(record.bgOpacity, bgOpacityRange) / 100));
-    root.style.setProperty("--text-opacity", String(withinRange(record.textOpacity, textOpacityRange) / 100));
-    root.style.setProperty("--bg-color-rgb", hexToRgb(record.bgColor));
-    root.style.setProperty("--text-color", record.textColor);
+    setRootProperty("--bg-opacity", String(appliedBgOpacity()));
+    setRootProperty("--text-opacity", String(appliedTextOpacity()));
+    setRootProperty("--bg-color-rgb", hexToRgb(record.bgColor));
+    setRootProperty("--text-color", record.textColor);
     const outline = textOutline(record.textColor, record.bgColor);
-    root.style.setProperty("--text-outline", outline);
+    setRootProperty("--text-outline", outline);
     // The large digits draw their own soft shadow; an outline takes its place. An empty value
     // removes the property, and the digits keep the shadow.
-    root.style.setProperty("--digits-outline", outline === "none" ? "" : outline);
+    setRootProperty("--digits-outline", outline === "none" ? "" : outline);
+    // in the same task as the root's values, so no frame shows the old ones
+    preview?.clear();
     setIfChanged<TimeStyle>(timeStyle, shownStyle, { hour12: record.hour12, seconds: record.showSeconds });
     setIfChanged<DisplayOptions>(displayOptions, shownOptions, {
       difference: record.showDifference,
@@ -286,7 +309,7 @@ export function createSettings({
     }
   }
 
-  function saveSettings() {
+  function storeSettings() {
     try {
       storage.setItem(settingsKey, JSON.stringify(record));
     } catch (error) {
@@ -294,7 +317,22 @@ export function createSettings({
       console.error("Failed to save settings", error);
     }
     publish();
+  }
+
+  function saveSettings() {
+    storeSettings();
     applySettings();
+  }
+
+  // A drag's step is stored at once (nothing is lost if the drag never ends) and shown by the
+  // preview; the root's properties wait for the drag's end.
+  function saveDragStep(show: (preview: DragPreview) => void) {
+    if (!preview) {
+      saveSettings();
+      return;
+    }
+    storeSettings();
+    show(preview);
   }
 
   async function loadSettings() {
@@ -405,9 +443,17 @@ export function createSettings({
     },
     handleBgOpacityInput(event) {
       setField("bgOpacity", parseInt(inputOf(event).value, 10));
+      saveDragStep((shown) => shown.showBackground(hexToRgb(record.bgColor), appliedBgOpacity()));
+    },
+    handleBgOpacityChange(event) {
+      setField("bgOpacity", parseInt(inputOf(event).value, 10));
       saveSettings();
     },
     handleTextOpacityInput(event) {
+      setField("textOpacity", parseInt(inputOf(event).value, 10));
+      saveDragStep((shown) => shown.showTextOpacity(appliedTextOpacity()));
+    },
+    handleTextOpacityChange(event) {
       setField("textOpacity", parseInt(inputOf(event).value, 10));
       saveSettings();
     },
