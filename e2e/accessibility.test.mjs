@@ -8,8 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { openSettings, waitForClock } from './lib/clock_page.mjs';
-import { sleep, waitUntil } from './lib/processes.mjs';
+import { inputTaken, openSettings, waitForClock } from './lib/clock_page.mjs';
+import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 import { key } from './lib/x11.mjs';
 
@@ -30,7 +30,9 @@ describe('the accessibility tree', () => {
     bed = await startBed();
     // the bed's bus activates nothing: start the accessibility bus by hand, as a session would
     bed.spawn('at-spi-bus-launcher', '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { env: withBridge });
-    await sleep(500);
+    await waitUntil(async () => (await bed.run('gdbus', ['call', '--session', '--dest', 'org.a11y.Bus',
+      '--object-path', '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'], { allowFailure: true })).stdout.includes('unix:'),
+    { what: 'the accessibility bus to give its address' });
     program = await startDriven(bed, { env: { ...withBridge, TZ: 'Europe/London' } });
     await waitForClock(program);
   });
@@ -59,19 +61,25 @@ describe('the accessibility tree', () => {
 
   test('looking ahead is announced, and the chip says how to come back', async () => {
     await program.execute('document.querySelector(".clock-display").focus()');
-    await key(bed, 'Up');
-    await sleep(500);
-    const nodes = await tree();
-    assert.ok(nodes.some((node) => node.role === 'push button' && node.name === 'Showing 15 minutes ahead, back to now'),
-      'the chip');
-    assert.ok(nodes.some((node) => (node.text ?? node.name ?? '').includes('Showing 15 minutes ahead')), 'the status line');
+    await inputTaken(program, 'key', 1, () => key(bed, 'Up'));
+    const chip = (node) => node.role === 'push button' && node.name === 'Showing 15 minutes ahead, back to now';
+    const status = (node) => (node.text ?? node.name ?? '').includes('Showing 15 minutes ahead');
+    const nodes = await waitUntil(async () => {
+      const found = await tree();
+      return found.some(chip) && found.some(status) ? found : null;
+    }, { timeout: 20000, interval: 500, what: 'the look ahead in the accessibility tree' })
+      .catch(async (error) => assert.fail(`${error.message}: ${JSON.stringify(named(await tree(), /ahead/))}`));
+    assert.ok(nodes.some(chip), 'the chip');
+    assert.ok(nodes.some(status), 'the status line');
     await key(bed, 'Escape');
   });
 
   test('the settings are named controls', async () => {
     await openSettings(program);
-    await sleep(500);
-    const nodes = await tree();
+    const nodes = await waitUntil(async () => {
+      const found = await tree();
+      return found.filter((node) => node.role === 'check box').length >= 6 ? found : null;
+    }, { timeout: 20000, interval: 500, what: 'the settings in the accessibility tree' });
     for (const box of ['Always on Top', 'Start at login', 'Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
       assert.ok(nodes.some((node) => node.role === 'check box' && node.name === box), box);
     }

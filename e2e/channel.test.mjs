@@ -7,11 +7,12 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
+import { dragInPage } from './lib/clock_page.mjs';
 import { channelCases, checkAnswer, checkDropLines, otherKeyThan, requestText } from './lib/channel_cases.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 import { installStandinBrowser } from './lib/standin_browser.mjs';
-import { click, drag, isAbove, isMaximized, property } from './lib/x11.mjs';
+import { click, isAbove, isMaximized, property } from './lib/x11.mjs';
 
 describe('the request channel', () => {
   let bed;
@@ -112,8 +113,12 @@ describe('the request channel', () => {
     `, [cases.map((c) => requestText(c, key))]);
     cases.forEach((c, i) => checkAnswer(c, answers[i]));
 
-    await sleep(200);
-    const lines = program.stderr().slice(logged).split('\n').filter((line) => line.trim() !== '');
+    // each drop is logged as it happens, long before its reply's second is up: the lines
+    // are on their way through the pipe
+    const lines = await waitUntil(() => {
+      const written = program.stderr().slice(logged).split('\n').filter((line) => line.trim() !== '');
+      return written.length >= cases.filter((c) => c.answer === null).length && written;
+    }, { what: 'a line for each dropped request' });
     checkDropLines(cases, lines, [key, otherKeyThan(key)]);
     assert.equal((await program.windowInfo()).mapState, 'IsViewable', 'the window was not hidden');
     assert.ok(await isAbove(bed, program.xid));
@@ -210,8 +215,7 @@ describe('the request channel', () => {
       test(name, async () => {
         const start = await program.windowInfo();
         const point = await program.screenPoint(target, ...at);
-        await drag(bed, point.x, point.y, { button, steps: 6, dx: 12, dy: 7 });
-        await sleep(200);
+        await dragInPage(program, point.x, point.y, { moves, button, steps: 6, dx: 12, dy: 7 });
         const end = await program.windowInfo();
         if (moves) {
           assert.ok(end.x - start.x > 36 && end.y - start.y > 20,

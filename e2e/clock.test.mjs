@@ -6,13 +6,13 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import {
-  assertShowsNow, clickTitleButton, computed, expectedReading, hover, leave, localZoneKey, row, titleBarLook, waitForClock,
+  assertShowsNow, clickTitleButton, computed, dragInPage, expectedReading, hover, leave, localZoneKey, row, titleBarLook, waitForClock,
   waitForPaint,
 } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven, windowTitle } from './lib/program.mjs';
 import { installStandinBrowser } from './lib/standin_browser.mjs';
-import { drag, findWindows, keepScreenshot, netWmState, pointerTo, wmState } from './lib/x11.mjs';
+import { findWindows, keepScreenshot, netWmState, pointerTo, wmState } from './lib/x11.mjs';
 
 describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
   let bed;
@@ -144,7 +144,7 @@ describe('the clock page, local zone Asia/Tokyo, empty storage', () => {
       `);
       const at = await program.execute(point);
       const start = await program.windowInfo();
-      await drag(bed, Math.round(start.x + at.x), Math.round(start.y + at.y));
+      await dragInPage(program, Math.round(start.x + at.x), Math.round(start.y + at.y), { moves });
       const end = await program.windowInfo();
       if (moves) {
         assert.ok(end.x - start.x > 36 && end.y - start.y > 20, `moved: ${start.x},${start.y} -> ${end.x},${end.y}`);

@@ -7,8 +7,8 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { checkbox, openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
-import { sleep, waitUntil } from './lib/processes.mjs';
+import { checkbox, inputTaken, openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
+import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 import { keepScreenshot, key, pointerTo } from './lib/x11.mjs';
 
@@ -36,9 +36,13 @@ const chip = (program) => program.textOf('.clock-display .time-shift');
 async function turnWheel(program, button, notches) {
   const point = await program.screenPoint('.clock-display', 0.5, 0.45);
   await pointerTo(program.bed, point.x, point.y);
-  await program.bed.run('xdotool', ['click', '--repeat', String(notches), '--delay', '60', String(button)]);
-  await sleep(200);
+  await inputTaken(program, 'wheel', notches,
+    () => program.bed.run('xdotool', ['click', '--repeat', String(notches), '--delay', '60', String(button)]));
 }
+
+const keys = (program, ...names) => inputTaken(program, 'key', names.length, async () => {
+  for (const name of names) await key(program.bed, name);
+});
 
 describe('looking ahead, display options and the country search', () => {
   let bed;
@@ -75,23 +79,18 @@ describe('looking ahead, display options and the country search', () => {
     await assertShows(program, -15 * 60);
 
     await program.execute('document.querySelector(".clock-display").focus()');
-    await key(bed, 'Page_Up');
-    await key(bed, 'Up');
-    await sleep(200);
+    await keys(program, 'Page_Up', 'Up');
     assert.equal(await chip(program), '+1:00');
     await assertShows(program, 3600);
-    await key(bed, 'Escape');
-    await sleep(200);
+    await keys(program, 'Escape');
     assert.equal(await chip(program), null);
     await assertShows(program, 0);
 
-    await key(bed, 'Page_Down');
-    await sleep(200);
+    await keys(program, 'Page_Down');
     await program.execute('document.querySelector(".clock-display .time-shift").click()');
     assert.equal(await chip(program), null);
 
-    await key(bed, 'Down');
-    await sleep(200);
+    await keys(program, 'Down');
     assert.equal(await chip(program), '\u22120:15');
     await waitUntil(async () => (await chip(program)) === null,
       { timeout: 40000, interval: 1000, what: 'the rows to come back to now by themselves' });
@@ -106,7 +105,7 @@ describe('looking ahead, display options and the country search', () => {
       await (await checkbox(program, text)).click();
     }
     await program.execute('document.querySelector(".back-btn").click()');
-    await sleep(300);
+    await program.waitForSelector('.clock-display .zone-offset', 'the clock with its options');
 
     const check = async () => {
       const minutesEast = (zone) => {
@@ -154,17 +153,22 @@ describe('looking ahead, display options and the country search', () => {
       await pickZone(program, 'Working Timezone', search, zone);
       assert.equal((await row(program, 'WORKING')).zone, `(${zone})`);
     }
-    const shown = await program.execute(`
-      const select = document.querySelectorAll('.settings-panel .timezone-select')[1];
-      select.querySelector('.selected').click();
-      return new Promise((resolve) => setTimeout(() => {
-        const search = select.querySelector('.search');
-        search.value = 'india';
-        search.dispatchEvent(new Event('input', { bubbles: true }));
-        setTimeout(() => resolve([...select.querySelectorAll('.option')].map((option) =>
-          [option.querySelector('.tz-name').textContent, option.querySelector('.tz-country')?.textContent])), 100);
-      }, 300));
-    `);
+    const picker = "document.querySelectorAll('.settings-panel .timezone-select')[1]";
+    await program.execute(`${picker}.querySelector('.selected').click()`);
+    await waitUntil(() => program.execute(`
+      const search = ${picker}.querySelector('.search');
+      if (!search) return false;
+      search.value = 'india';
+      search.dispatchEvent(new Event('input', { bubbles: true }));
+      return true;
+    `), { what: 'the search box' });
+    // filtered (London is gone), from the system's list (which names the countries)
+    const shown = await waitUntil(() => program.execute(`
+      const options = [...${picker}.querySelectorAll('.option')].map((option) =>
+        [option.querySelector('.tz-name').textContent, option.querySelector('.tz-country')?.textContent]);
+      const filtered = !options.some(([zone]) => zone === 'Europe/London');
+      return filtered && options.some(([, country]) => country !== undefined) ? options : null;
+    `), { what: 'the search to list the matching zones of the system' });
     assert.deepEqual(shown.find(([zone]) => zone === 'Asia/Kolkata'), ['Asia/Kolkata', 'India']);
     await keepScreenshot(bed, 'picker-country');
   });

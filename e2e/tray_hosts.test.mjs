@@ -106,11 +106,12 @@ describe('the tray icon in trayer, an XEmbed tray, with no StatusNotifier watche
     await bed?.stop();
   });
 
-  // The program's window that trayer holds.
+  // The program's window that trayer holds; the program may not have made its icon yet.
   async function embeddedIcon() {
-    const own = await findWindows(bed, windowTitle, { pid: program.pid });
-    return waitUntil(async () => (await descendants(bed, tray.xid)).find((window) => own.includes(window.id)),
-      { what: 'trayer to embed the icon' });
+    return waitUntil(async () => {
+      const own = await findWindows(bed, windowTitle, { pid: program.pid });
+      return (await descendants(bed, tray.xid)).find((window) => own.includes(window.id));
+    }, { what: 'trayer to embed the icon' });
   }
 
   test("the icon is embedded in trayer and shows the program's image", async () => {

@@ -76,12 +76,14 @@ describe('the frameless window', () => {
           const [first, second] = document.querySelectorAll('.clock-display .clock-row');
           const a = first.getBoundingClientRect(), b = second.getBoundingClientRect();
           return [a.left + a.width / 2, (a.bottom + b.top) / 2];`);
-        await drag(bed, Math.round(before.x + x), Math.round(before.y + y), { steps, dx, dy });
-        const afterwards = await waitUntil(async () => {
+        const followed = async () => {
           const info = await program.windowInfo();
           return info.width === before.width + grows[0] && info.height === before.height + grows[1]
             && info.x === before.x + moves[0] && info.y === before.y + moves[1] ? info : null;
-        }, { timeout: 3000, what: `the window to follow the pointer (${JSON.stringify(await program.windowInfo())})` });
+        };
+        await drag(bed, Math.round(before.x + x), Math.round(before.y + y), { steps, dx, dy, followed })
+          .catch(async (error) => assert.fail(`${error.message}: the window is at ${JSON.stringify(await program.windowInfo())}`));
+        const afterwards = await waitUntil(followed, { timeout: 3000, what: 'the window to stay where the pointer left it' });
         assert.equal(afterwards.mapState, 'IsViewable');
       });
     }
@@ -89,7 +91,11 @@ describe('the frameless window', () => {
     test('the page fills the resized window', async () => {
       await putBack();
       const before = await program.windowInfo();
-      await drag(bed, before.x + before.width - 2, before.y + before.height - 2, { steps, dx: 12, dy: 7 });
+      await drag(bed, before.x + before.width - 2, before.y + before.height - 2, { steps, dx: 12, dy: 7,
+        followed: async () => {
+          const { width, height } = await program.windowInfo();
+          return width === before.width + 72 && height === before.height + 42;
+        } });
       await waitUntil(async () => {
         const inner = await program.execute('return [innerWidth, innerHeight]');
         return inner[0] === before.width + 72 && inner[1] === before.height + 42;
@@ -109,14 +115,15 @@ describe('the frameless window', () => {
     });
 
     // What the checks below look for does show when it happens: a navigation within the
-    // origin replaces the document, and a request reaches the recorder. (The page's own
-    // fetch cannot show the latter: its content security policy refuses other origins.)
+    // origin replaces the document, and a request reaches the recorder.
     test('the checks see a navigation within the origin and a request to the recorder', async () => {
       await program.execute('window.__e2ePage = "before"');
       await program.execute('location.href = "/?reloaded"');
       await waitUntil(() => program.execute('return location.search === "?reloaded" && window.__e2ePage === undefined'),
         { what: 'the navigation within the origin' });
-      await fetch(`${recorder.url}/fetched`);
+      // the page's own policy lets no request of the page leave its origin: the recorder is
+      // asked from here
+      await fetch(`${recorder.url}/fetched`).then((response) => response.text());
       await waitUntil(() => recorder.paths.includes('/fetched'), { what: 'the request to reach the recorder' });
       recorder.paths.length = 0;
       await program.execute('location.href = "/"');

@@ -10,9 +10,9 @@ import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
 import {
-  chosenZones, localZoneKey, openSettings, pickZone, row, settingsKey, waitForClock,
+  chosenZones, localZoneKey, openSettings, pickZone, reloadPage, row, settingsKey, waitForClock,
 } from './lib/clock_page.mjs';
-import { sleep, waitUntil } from './lib/processes.mjs';
+import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
 
 // What the system's database says of a zone at a whole second.
@@ -88,15 +88,13 @@ describe('the time in every zone, the machine in Asia/Almaty', () => {
     await pickZone(program, 'Working Timezone', 'kiev', 'Europe/Kyiv');
     assertAgreesWithDate(await row(program, 'WORKING'), 'Europe/Kyiv');
 
-    const offered = await program.execute(`
-      const select = document.querySelectorAll('.settings-panel .timezone-select')[1];
-      select.querySelector('.selected').click();
-      return new Promise((resolve) => setTimeout(() => {
-        const names = [...select.querySelectorAll('.option .tz-name')].map((e) => e.textContent);
-        select.querySelector('.selected').click();
-        resolve(names);
-      }, 300));
-    `);
+    await program.execute("document.querySelectorAll('.settings-panel .timezone-select')[1].querySelector('.selected').click()");
+    // the engine's own list shows first; the system's, which names the countries, replaces it
+    const offered = await waitUntil(() => program.execute(`
+      const list = document.querySelectorAll('.settings-panel .timezone-select')[1].querySelector('.dropdown .list');
+      return list?.querySelector('.tz-country') ? [...list.querySelectorAll('.option .tz-name')].map((e) => e.textContent) : null;
+    `), { what: "the picker to list the system's zones" });
+    await program.execute("document.querySelectorAll('.settings-panel .timezone-select')[1].querySelector('.selected').click()");
     const missing = zoneTable('zone1970.tab').filter((zone) => !offered.includes(zone));
     assert.deepEqual(missing, []);
     for (const retired of ['Asia/Calcutta', 'Europe/Kiev', 'America/Godthab']) assert.ok(!offered.includes(retired), retired);
@@ -130,9 +128,7 @@ describe('the time in every zone, the machine in Asia/Almaty', () => {
   test('a stored former name stays as it is and shows the right time', async () => {
     const record = JSON.parse(await program.localStorageGet(settingsKey));
     await program.localStorageSet(settingsKey, JSON.stringify({ ...record, workTz: 'Asia/Calcutta' }));
-    await program.execute('location.reload()');
-    await sleep(500);
-    await waitForClock(program);
+    await reloadPage(program);
     const shown = await row(program, 'WORKING');
     assert.equal(shown.zone, '(Asia/Calcutta)');
     assertAgreesWithDate(shown, 'Asia/Kolkata');
@@ -150,9 +146,7 @@ describe('zones the engine lacks, and the machine in them', () => {
   };
   // The local zone as if never stored: the page is loaded again and asks the system anew.
   const forgetLocalZone = async () => {
-    await program.execute('localStorage.removeItem(arguments[0]); location.reload();', [localZoneKey]);
-    await sleep(500);
-    await waitForClock(program);
+    await reloadPage(program, 'localStorage.removeItem(arguments[0])', [localZoneKey]);
   };
   before(async () => {
     bed = await startBed();

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { startChild, firstLine, run, waitUntil, sleep } from './processes.mjs';
+import { startChild, firstLine, run, waitUntil } from './processes.mjs';
 
 const busConfig = (socketDir) => `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -30,6 +30,12 @@ process.on('exit', () => {
 for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
   process.once(signal, () => process.exit(128 + number));
 }
+
+const composited = `import gi
+gi.require_version('Gdk', '3.0')
+from gi.repository import Gdk
+Gdk.init([])
+print(Gdk.Screen.get_default().is_composited())`;
 
 export class Bed {
   constructor(root) {
@@ -91,11 +97,10 @@ export class Bed {
     await waitUntil(async () => (await this.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFailure: true }))
       .stdout.includes('window id'), { what: 'openbox to manage the screen' });
 
-    // xcompmgr owns _NET_WM_CM_S0 right after it names its selection window
+    // composited as GTK sees it: the _NET_WM_CM_S0 selection has an owner
     this.spawnInfra('xcompmgr', 'xcompmgr', []);
-    await waitUntil(async () => (await this.run('xdotool', ['search', '--name', '^xcompmgr$'], { allowFailure: true }))
-      .stdout.trim() !== '', { what: 'xcompmgr to start compositing' });
-    await sleep(100);
+    await waitUntil(async () => (await this.run('/usr/bin/python3', ['-c', composited], { allowFailure: true }))
+      .stdout.trim() === 'True', { what: 'xcompmgr to start compositing' });
     return this;
   }
 

@@ -4,8 +4,8 @@
 // (`program.pointerTo`, `program.click`, in the page's coordinates).
 import assert from 'node:assert/strict';
 
-import { sleep, waitUntil } from './processes.mjs';
-import { click, pixelsClose, pointerTo, screenArea, screenPixel } from './x11.mjs';
+import { waitUntil } from './processes.mjs';
+import { click, drag, pixelsClose, pointerTo, screenArea, screenPixel } from './x11.mjs';
 
 export const settingsKey = 'tzolvan-clock-settings';
 export const localZoneKey = 'tzolvan-clock-local-tz';
@@ -50,6 +50,15 @@ export async function waitForClock(program) {
     const shown = (reading) => reading && !reading.pending && /^\d\d:\d\d:\d\d$/.test(reading.time);
     return shown(local) && shown(working) ? local : null;
   }, { timeout: 15000, what: 'the clock rows to show a time' });
+}
+
+// Runs script (which may change the storage) and loads the page again; resolves once the new
+// document shows the clock. A mark left on the old document tells the two apart.
+export async function reloadPage(program, script = '', args = []) {
+  await program.execute(`window.__e2eOldDocument = true; ${script}; location.reload();`, args);
+  await waitUntil(() => program.execute('return document.readyState !== "loading" && window.__e2eOldDocument === undefined'),
+    { timeout: 15000, what: 'the page to load again' });
+  return waitForClock(program);
 }
 
 // The desktop colour beside the widget, and a point of the widget's own background (the
@@ -135,11 +144,68 @@ export async function titleBarLook(program) {
   return { marked, red };
 }
 
+// What input the page has seen (button presses and releases, wheel notches, key presses)
+// and how many of its requests to move the window the host has granted; counting from the
+// first call.
+export function inputSeen(program) {
+  return program.execute(`
+    if (!window.__e2eInput) {
+      const seen = window.__e2eInput = { down: 0, up: 0, wheel: 0, key: 0, moves: 0 };
+      addEventListener('mousedown', () => { seen.down += 1; }, true);
+      addEventListener('mouseup', () => { seen.up += 1; }, true);
+      addEventListener('wheel', () => { seen.wheel += 1; }, { capture: true, passive: true });
+      addEventListener('keydown', () => { seen.key += 1; }, true);
+      const channel = window.webkit.messageHandlers.tzHost;
+      const post = channel.postMessage;
+      channel.postMessage = function (text) {
+        const answer = post.call(this, text);
+        let cmd = null;
+        try { cmd = JSON.parse(text).cmd; } catch {}
+        if (cmd === 'window.start_dragging') {
+          answer.then((reply) => {
+            if ((typeof reply === 'string' ? JSON.parse(reply) : reply).ok === true) seen.moves += 1;
+          }, () => {});
+        }
+        return answer;
+      };
+    }
+    return { ...window.__e2eInput };
+  `);
+}
+
+// Runs act (input from outside the page) and waits until the page has seen count more of
+// what (a key of inputSeen).
+export async function inputTaken(program, what, count, act) {
+  const before = (await inputSeen(program))[what];
+  await act();
+  await waitUntil(async () => (await inputSeen(program))[what] >= before + count,
+    { what: `the page to see ${count} more ${what}` });
+}
+
+// A drag with the real pointer from the screen point (x, y) of the page, by steps of (dx, dy).
+// Where it is to move the window, it waits for the host to start the move and for the window
+// to follow; where not, for the page to have seen the press and the release, by when a move
+// would have begun.
+export async function dragInPage(program, x, y, { moves, button = 1, steps = 6, dx = 12, dy = 7 }) {
+  const before = await inputSeen(program);
+  const start = await program.windowInfo();
+  const seen = (what) => () => waitUntil(async () => (await inputSeen(program))[what] > before[what],
+    { what: `the page to count a ${what}` });
+  const options = moves ? {
+    pressed: seen('moves'),
+    followed: async () => {
+      const now = await program.windowInfo();
+      return Math.abs(now.x - start.x) > Math.abs(steps * dx) / 2 && Math.abs(now.y - start.y) > Math.abs(steps * dy) / 2;
+    },
+  } : { pressed: seen('down') };
+  await drag(program.bed, x, y, { button, steps, dx, dy, ...options });
+  if (!moves) await seen('up')();
+}
+
 // "settings", "minimize" or "close", clicked with the real pointer after hovering.
 export async function clickTitleButton(program, name) {
   await hover(program);
   await clickAt(program, await program.screenPoint(`.titlebar .control-btn.${name}`));
-  await sleep(100);
 }
 
 // The settings panel as it opens on a fresh start: its sections' titles, and its checkboxes

@@ -77,24 +77,33 @@ export async function pointerTo(bed, x, y) {
   await xdotool(bed, 'mousemove', '--sync', x, y);
 }
 
-// Press at (x, y), move by steps of (dx, dy), release: a drag with a real pointer.
-export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7 } = {}) {
+// Press at (x, y), move by steps of (dx, dy), release: a drag with a real pointer. pressed is
+// awaited once the button is down (what the press starts, such as the program's move);
+// followed, a check of what the drag does (the window following the pointer), is awaited
+// before the release. A window manager moves a window only on the pointer's motion: one that
+// took the drag after the last step gets a pixel's wiggle, the pointer ending where it was.
+export async function drag(bed, x, y, { button = 1, steps = 6, dx = 12, dy = 7, pressed, followed } = {}) {
   await pointerTo(bed, x, y);
-  await sleep(50);
   await xdotool(bed, 'mousedown', button);
+  if (pressed) await pressed();
   for (let i = 0; i < steps; i++) {
-    await sleep(40);
+    await sleep(40);  // a hand's pace, not a wait
     await xdotool(bed, 'mousemove_relative', '--', dx, dy);
   }
-  await sleep(100);
+  if (followed) {
+    await waitUntil(async () => {
+      if (await followed()) return true;
+      await xdotool(bed, 'mousemove_relative', '--', 1, 0);
+      await xdotool(bed, 'mousemove_relative', '--', -1, 0);
+      return false;
+    }, { interval: 100, what: 'the drag to be followed' });
+  }
   await xdotool(bed, 'mouseup', button);
-  await sleep(150);
 }
 
 // A press that stays held until release(): what happens between the two can be watched.
 export async function press(bed, x, y, { button = 1 } = {}) {
   await pointerTo(bed, x, y);
-  await sleep(50);
   await xdotool(bed, 'mousedown', button);
 }
 
@@ -104,7 +113,6 @@ export async function release(bed, { button = 1 } = {}) {
 
 export async function click(bed, x, y, { button = 1, repeat = 1 } = {}) {
   await pointerTo(bed, x, y);
-  await sleep(50);
   await xdotool(bed, 'click', '--repeat', repeat, '--delay', 80, button);
 }
 

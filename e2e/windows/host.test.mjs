@@ -235,7 +235,11 @@ describe('the Windows program under Wine', () => {
     await control.send({ op: 'fail', kind: 6 });  // the GPU process: the runtime restarts it
     await control.send({ op: 'fail', kind: 1 });  // the page's render process
     await waitUntil(async () => (await reloads()) === 1, { what: 'the page to be reloaded' });
-    const lines = ownLines(program.stderr).slice(logged);
+    // the line was written before the reload; it may still be on its way through the pipe
+    const lines = await waitUntil(() => {
+      const written = ownLines(program.stderr).slice(logged);
+      return written.length > 0 && written;
+    }, { what: 'the log line of the failure' });
     assert.equal(lines.length, 1, JSON.stringify(lines));
     assert.match(lines[0], /page process failed; loading the page again/);
     await sleep(500);

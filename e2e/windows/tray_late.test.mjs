@@ -54,7 +54,9 @@ describe('a tray icon added late, under Wine', () => {
       const xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
       const icons = new WineTray(bed, trayer, xid);
       await waitUntil(() => ownLines(program.stderr).some((line) => waitingLine.test(line)), { what: 'the waiting line' });
-      await sleep(5000);  // several retries, all refused
+      // the first request and two retries, all refused
+      await waitUntil(() => (notReady.stdout.match(/^refused\r?$/gm) ?? []).length >= 3,
+        { timeout: 15000, what: 'the notification area to refuse three requests' });
       assert.equal(program.exited, false, 'no exit for a notification area that is not ready');
       assert.equal((await windowInfo(bed, xid)).mapState, 'IsViewable');
       assert.equal((await icons.embeddedIcons()).length, 0);

@@ -3,7 +3,7 @@
 //   taskbar-restart announce   the new Explorer broadcasts "TaskbarCreated"
 //   taskbar-restart not-ready  until this process ends, the notification area refuses icons,
 //                              as it does while Explorer is still starting at login; prints
-//                              "ready" once it refuses
+//                              "ready" once it refuses, then "refused" for each request
 #include <windows.h>
 #include <shellapi.h>
 
@@ -15,7 +15,11 @@ namespace {
 // Shell_NotifyIcon hands its request to the first window of this class it finds, and fails
 // when that window answers 0. A window made now comes before Explorer's own in that search.
 LRESULT CALLBACK refusing_tray(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_COPYDATA) return 0;
+    if (message == WM_COPYDATA) {
+        std::fputs("refused\n", stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
