@@ -25,13 +25,10 @@ struct Host {
     FakeLauncher launcher;
     FakeTimeZones zones;
     PageEvents events;
-    RequestKey key;
-    HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
-                          .zones = zones, .events = events,
     StorageStatus storage;
     RequestKey key;
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
-                          .zones = zones, .storage = storage,
+                          .zones = zones, .events = events, .storage = storage,
                           .permissions = permission_set(), .identity = app_identity,
                           .shell_version = "fuzz"};
     Host() {
