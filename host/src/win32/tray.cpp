@@ -94,7 +94,8 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
     if (!tray->menu_) return fail("the tray menu could not be made");
     UINT command = 1;
     for (const auto& item : definition.menu) {
-        const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
+        const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED) |
+                           (item.checked.value_or(false) ? MF_CHECKED : MF_UNCHECKED);
         if (!AppendMenuW(tray->menu_.get(), flags, command++, widened(item.label).c_str())) {
             return fail("the tray menu item " + item.id + " could not be made");
         }
@@ -102,6 +103,18 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
 
     tray->show_icon();
     return tray;
+}
+
+Result<> Tray::set_item_checked(std::string_view item_id, bool checked) {
+    for (std::size_t i = 0; i < definition_.menu.size(); ++i) {
+        if (definition_.menu[i].id != item_id) continue;
+        if (!definition_.menu[i].checked) return fail("the tray item " + std::string(item_id) + " has no check mark");
+        definition_.menu[i].checked = checked;
+        // the menu's commands are the items' places, from 1
+        CheckMenuItem(menu_.get(), static_cast<UINT>(i + 1), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        return {};
+    }
+    return fail("the tray has no item " + std::string(item_id));
 }
 
 void Tray::show_icon() {

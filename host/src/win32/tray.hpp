@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
 
 #include "core/shell.hpp"
 #include "win32/handles.hpp"
@@ -17,6 +18,8 @@ public:
     // area that does not take it yet (Explorer still starting at login) is no failure: the
     // icon is added as soon as it does.
     static Result<std::unique_ptr<Tray>> create(const TrayDefinition& definition);
+    // Sets the check mark (MFS_CHECKED) of the toggle item `item_id`.
+    Result<> set_item_checked(std::string_view item_id, bool checked);
 
 private:
     explicit Tray(const TrayDefinition& definition) : definition_(definition) {}

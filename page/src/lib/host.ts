@@ -93,3 +93,16 @@ export function onClockChanged(callback: (change: ClockChange) => void): () => v
     if (typeof reason === "string" && clockChanges.includes(reason)) callback(reason as ClockChange);
   });
 }
+
+/**
+ * Calls `callback` with the window's always-on-top state each time it changes, from the tray
+ * or from the page; returns what stops it. Only a boolean `value` is heard.
+ */
+export function onAlwaysOnTopChanged(callback: (onTop: boolean) => void): () => void {
+  const host = bridge();
+  if (typeof host?.listen !== "function") return () => {};
+  return host.listen("window.always_on_top_changed", (detail) => {
+    const value = detail?.value;
+    if (typeof value === "boolean") callback(value);
+  });
+}
