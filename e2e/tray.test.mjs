@@ -76,14 +76,15 @@ describe('the tray icon', () => {
     });
   }
 
-  test('a minimized window counts as shown: Activate hides it', async () => {
+  test('a minimized window is out of sight: one Activate restores it, the next hides it', async () => {
     await bed.run('xdotool', ['windowminimize', '--sync', String(program.xid)]);
     await waitUntil(async () => (await wmState(bed, program.xid)) === 'Iconic', { what: 'the window to iconify' });
     await watcher.command('activate 0 0');
+    await waitUntil(async () => (await wmState(bed, program.xid)) === 'Normal', { what: 'the window to be restored' });
+    await waitForMapState(program, 'IsViewable');
+    await watcher.command('activate 0 0');
     await waitForMapState(program, 'IsUnMapped');
     await watcher.command('activate 0 0');
-    await waitUntil(async () => (await wmState(bed, program.xid)) !== 'Withdrawn', { what: 'the window to come back' });
-    await bed.run('wmctrl', ['-i', '-a', `0x${program.xid.toString(16)}`]);
     await waitForMapState(program, 'IsViewable');
   });
 

@@ -187,15 +187,22 @@ TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
     }
 }
 
-TEST_F(TrayTest, AMinimizedWindowCountsAsVisibleAndIsNotRestored) {
-    reset(true, false);
-    window.minimized = true;
-    handle_tray_click(shell, left_release);
-    EXPECT_FALSE(window.visible);
-    EXPECT_TRUE(window.minimized);
-    handle_tray_click(shell, left_release);
-    EXPECT_TRUE(window.visible);
-    EXPECT_TRUE(window.focused);
+TEST_F(TrayTest, OneClickOrShowHideRestoresAndFocusesAMinimizedWindow) {
+    for (bool from_menu : {false, true}) {
+        SCOPED_TRACE(from_menu ? "Show/Hide" : "left click");
+        reset(true, false);
+        window.minimized = true;
+        if (from_menu) handle_menu_choice(shell, "show_hide");
+        else handle_tray_click(shell, left_release);
+        EXPECT_TRUE(window.visible);
+        EXPECT_FALSE(window.minimized);
+        EXPECT_TRUE(window.focused);
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "hide"), 0);
+        // restored, the next click hides it
+        if (from_menu) handle_menu_choice(shell, "show_hide");
+        else handle_tray_click(shell, left_release);
+        EXPECT_FALSE(window.visible);
+    }
 }
 
 // --- handle_menu_choice -----------------------------------------------------------

@@ -48,7 +48,8 @@ Window* find_main_window(Shell& shell) {
 
 void toggle_main_window(Window& window) {
     // Window operations that fail change nothing worth reporting: the user clicks again.
-    if (window.is_visible().value_or(false)) {
+    // A minimized window is out of sight: one click brings it back, restored and focused.
+    if (window.is_visible().value_or(false) && !window.flags().minimized) {
         (void)window.hide();
         return;
     }
