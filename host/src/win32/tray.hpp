@@ -20,6 +20,8 @@ public:
     static Result<std::unique_ptr<Tray>> create(const TrayDefinition& definition);
     // Sets the check mark (MFS_CHECKED) of the toggle item `item_id`.
     Result<> set_item_checked(std::string_view item_id, bool checked);
+    // The menu as the icon shows it; its commands are the items' places, from 1.
+    HMENU menu() const { return menu_.get(); }
 
 private:
     explicit Tray(const TrayDefinition& definition) : definition_(definition) {}
