@@ -25,6 +25,11 @@ public:
     }
     Result<> enable() override { return change("enable", true); }
     Result<> disable() override { return change("disable", false); }
+    Result<> follow_running_program() override {
+        calls.push_back("follow_running_program");
+        if (auto error = failure("follow_running_program")) return fail(*error);
+        return {};
+    }
 
 private:
     Result<> change(const std::string& name, bool value) {

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/default_icon.hpp"
+#include "core/log.hpp"
 
 namespace tz {
 
@@ -28,6 +29,10 @@ Result<> Host::register_facilities(const HostSetup& setup) {
             auto autostart = backend_.make_autostart(login->args);
             if (!autostart) return fail(autostart.error());
             autostart_ = std::move(*autostart);
+            // A login entry switched on for a build that moved or went keeps starting the widget.
+            if (auto followed = autostart_->follow_running_program(); !followed) {
+                log_line("the login entry stays as it is: %s", followed.error().c_str());
+            }
         } else {
             // The link opener's scope is checked on every request.
             launcher_ = backend_.make_url_launcher();
