@@ -27,6 +27,7 @@
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/system_time_zones.hpp"
+#include "gtk/world_cities.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/unkept_change_note.hpp"
 #include "gtk/xdg_autostart.hpp"
@@ -70,7 +71,7 @@ public:
         return std::make_unique<GioUrlLauncher>();
     }
     std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
-        return std::make_unique<SystemTimeZones>();
+        return std::make_unique<SystemTimeZones>(world_cities);
     }
     std::string shell_version() override {
         return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
