@@ -130,10 +130,14 @@ describe("events the host tells of", () => {
     const states: boolean[] = [];
     onAlwaysOnTopChanged((onTop) => states.push(onTop));
     expect(listen).toHaveBeenCalledWith("window.always_on_top_changed", expect.any(Function));
-    for (const detail of [{ value: false }, { value: true }, { value: "false" }, { value: 0 }, {}, null] as Record<
-      string,
-      unknown
-    >[]) {
+    for (const detail of [
+      { value: false },
+      { value: true },
+      { value: "false" },
+      { value: 0 },
+      {},
+      null,
+    ] as Record<string, unknown>[]) {
       told?.(detail);
     }
     expect(states).toEqual([false, true]);

@@ -39,7 +39,8 @@ const abbreviations: Record<string, string> = {
 const abbreviationOf = (zone: string) => abbreviations[zone];
 
 // The zones a search offers, best first.
-const zonesFound = (sources: SearchSources, query: string) => searchZones(sources, query).map(({ zone }) => zone);
+const zonesFound = (sources: SearchSources, query: string) =>
+  searchZones(sources, query).map(({ zone }) => zone);
 
 describe("searchZones by id and abbreviation", () => {
   it.each<[string, string, string[]]>([
@@ -130,7 +131,9 @@ describe("searchZones ranks", () => {
       zones: ["Africa/El_Aaiun", "America/New_York", "America/Regina", "Europe/Tallinn", "Pacific/Easter"],
       abbreviationOf: (zone) => (zone === "America/New_York" ? "EST" : "GMT"),
       countryOf: (zone) =>
-        ({ "Africa/El_Aaiun": "Western Sahara", "Europe/Tallinn": "Estonia", "Pacific/Easter": "Chile" })[zone],
+        ({ "Africa/El_Aaiun": "Western Sahara", "Europe/Tallinn": "Estonia", "Pacific/Easter": "Chile" })[
+          zone
+        ],
       cities: [["Estevan", "America/Regina"]],
     };
     expect(searchZones(sources, "est")).toEqual([
@@ -150,7 +153,10 @@ describe("searchZones with former names", () => {
     "Europe/Kyiv": ["Europe/Kiev"],
   };
   const find = (query: string) =>
-    zonesFound({ zones: today, abbreviationOf: () => "GMT+1", formerNamesOf: (zone) => former[zone] ?? [] }, query);
+    zonesFound(
+      { zones: today, abbreviationOf: () => "GMT+1", formerNamesOf: (zone) => former[zone] ?? [] },
+      query,
+    );
 
   it.each<[string, string[]]>([
     ["calcutta", ["Asia/Kolkata"]],

@@ -26,91 +26,62 @@ export function searchText(text: string): string {
     .replace(/[\s_-]+/g, " ");
 }
 
-// How well a name matches: 0 the whole name, 1 its start, 2 the start of one of its words,
-// 3 anywhere inside; undefined for no match.
-function closeness(name: string, wanted: string): number | undefined {
+// How well a name holds the query: 0 the whole name, 1 its start, 2 the start of one of its
+// words, 3 anywhere inside; 9 not at all.
+function closeness(name: string, wanted: string, wordStart: RegExp): number {
   if (name === wanted) return 0;
   if (name.startsWith(wanted)) return 1;
-  if (name.includes(` ${wanted}`) || name.includes(`/${wanted}`) || name.includes(`(${wanted}`)) return 2;
-  if (name.includes(wanted)) return 3;
-  return undefined;
-}
-
-// Ranks, best first: the zone's own city or id, then a city of the location database, then
-// the country, then anything else that holds the query (an abbreviation, a former name).
-const OWN = 0;
-const CITY = 1;
-const COUNTRY = 2;
-const REST = 3;
-
-interface Ranked extends ZoneMatch {
-  rank: number;
-  order: number;
-}
-
-// The texts of each source, made once for a list: a search runs at every key.
-const prepared = new WeakMap<readonly unknown[], { zones: string[]; cities: string[] }>();
-function searchTexts(sources: SearchSources) {
-  const cities = sources.cities ?? [];
-  let texts = prepared.get(sources.zones);
-  if (!texts || texts.cities.length !== cities.length) {
-    texts = { zones: sources.zones.map(searchText), cities: cities.map(([city]) => searchText(city)) };
-    prepared.set(sources.zones, texts);
-  }
-  return texts;
+  if (wordStart.test(name)) return 2;
+  return name.includes(wanted) ? 3 : 9;
 }
 
 /**
- * The zones that match `query`, each once, best first; among equals in the zones' own order.
+ * The zones that match `query`, each once, best first: the zone's own city or id (or its
+ * abbreviation typed whole), then a city of the location database, then the country, then
+ * anything else that holds the query; among equals in the zones' own order, cities in theirs.
  * The empty query (or blanks only) offers every zone as listed.
  */
 export function searchZones(sources: SearchSources, query: string): ZoneMatch[] {
   const wanted = searchText(query).trim();
-  if (wanted === "") return sources.zones.map((zone) => ({ zone }));
-  const texts = searchTexts(sources);
-  const best = new Map<string, Ranked>();
-  const offer = (match: Ranked) => {
-    const held = best.get(match.zone);
-    if (!held || match.rank < held.rank || (match.rank === held.rank && match.order < held.order)) {
-      best.set(match.zone, match);
-    }
+  const { zones } = sources;
+  if (wanted === "") return zones.map((zone) => ({ zone }));
+  const wordStart = new RegExp(`[ /(]${wanted.replace(/[^\p{L}\p{N} ]/gu, "\\$&")}`, "u");
+  const close = (name: string) => closeness(name, wanted, wordStart);
+  // zone -> [rank, order, city]: a rank is its kind (0 own, 1 city, 2 country, 3 the rest)
+  // times ten plus how close the match is
+  const best = new Map<string, [number, number, string?]>();
+  const offer = (zone: string, rank: number, order: number, city?: string) => {
+    const held = best.get(zone);
+    if (rank < 39 && (!held || rank < held[0] || (rank === held[0] && order < held[1])))
+      best.set(zone, [rank, order, city]);
   };
-  const position = new Map(sources.zones.map((zone, index) => [zone, index]));
-  // a rank and the closeness within it make one number; the zone's place breaks ties
-  const score = (rank: number, close: number) => rank * 10 + close;
+  const position = new Map(zones.map((zone, index) => [zone, index]));
 
-  sources.zones.forEach((zone, index) => {
-    const id = texts.zones[index];
-    const ownCity = id.slice(id.lastIndexOf("/") + 1);
-    const byCity = closeness(ownCity, wanted);
-    const byId = id.startsWith(wanted) ? 1 : closeness(id, wanted);
-    const own = Math.min(byCity ?? 9, byId ?? 9);
+  zones.forEach((zone, index) => {
+    const id = searchText(zone);
+    const own = Math.min(close(id.slice(id.lastIndexOf("/") + 1)), id.startsWith(wanted) ? 1 : 9);
     const abbreviation = searchText(sources.abbreviationOf(zone));
-    if (own < 3) offer({ zone, rank: score(OWN, own), order: index });
-    // an abbreviation typed whole names the zone as well as its id does ("est", "pst")
-    else if (abbreviation === wanted) offer({ zone, rank: score(OWN, 5), order: index });
-    const country = sources.countryOf?.(zone);
-    const byCountry = country === undefined ? undefined : closeness(searchText(country), wanted);
-    if (byCountry !== undefined && byCountry < 3) offer({ zone, rank: score(COUNTRY, byCountry), order: index });
+    const country = close(searchText(sources.countryOf?.(zone) ?? ""));
+    offer(zone, own < 3 ? own : abbreviation === wanted ? 5 : 99, index);
+    offer(zone, country < 3 ? 20 + country : 99, index);
     const elsewhere =
       own < 9 ||
-      byCountry !== undefined ||
+      country < 9 ||
+      id.includes(wanted) ||
       abbreviation.includes(wanted) ||
       (sources.formerNamesOf?.(zone) ?? []).some((name) => searchText(name).includes(wanted));
-    if (elsewhere) offer({ zone, rank: score(REST, 0), order: index });
+    offer(zone, elsewhere ? 30 : 99, index);
   });
 
   (sources.cities ?? []).forEach(([city, zone], index) => {
     const order = position.get(zone);
-    if (order === undefined) return; // a zone the picker does not offer
-    const close = closeness(texts.cities[index], wanted);
-    if (close === undefined) return;
-    // cities among equals in their own order, after the zone's place
-    const rank = close < 3 ? score(CITY, close) : score(REST, 1);
-    offer({ zone, city, rank, order: sources.zones.length * (1 + index) + order });
+    const byCity = close(searchText(city));
+    // a zone the picker does not offer is left out
+    if (order !== undefined)
+      offer(zone, byCity < 3 ? 10 + byCity : byCity < 9 ? 31 : 99, zones.length * (1 + index) + order, city);
   });
 
-  return [...best.values()]
-    .sort((a, b) => a.rank - b.rank || a.order - b.order)
-    .map(({ zone, city }) => (city === undefined ? { zone } : { zone, city }));
+  return [...best]
+    .sort(([, a], [, b]) => a[0] - b[0] || a[1] - b[1])
+    .map(([zone, [, , city]]) => (city === undefined ? { zone } : { zone, city }));
 }
