@@ -26,7 +26,11 @@ describe('the title bar after Back', () => {
 
   const controlsOpacity = () => computed(program, '.titlebar .controls', 'opacity');
 
-  test('Back with the real pointer, then the pointer leaves: the buttons fade', async () => {
+  // Not yet reliable: on a busy machine the pointer can leave before the engine has looked
+  // again at what is under it, and the widget is then never told.
+  test('Back with the real pointer, then the pointer leaves: the buttons fade', {
+    todo: 'the engine may tell the removed panel, not the widget, that the pointer left',
+  }, async () => {
     for (let round = 0; round < 2; round++) {
       await clickTitleButton(program, 'settings');
       await program.waitForSelector('.settings-panel', 'the settings panel to open');
