@@ -4,6 +4,7 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(DBUSMENU REQUIRED IMPORTED_TARGET dbusmenu-glib-0.4)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(GWEATHER REQUIRED IMPORTED_TARGET gweather4)
 
 # Debug information in every build: the package strips the program and ships its symbols
 # apart (cmake/install.cmake).
@@ -14,7 +15,8 @@ file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
 # once for both programs.
 set(TZ_GTK_SHELL_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_shell.cpp)
 list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_SHELL_SOURCE})
-set(TZ_GTK_PACKAGES PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE)
+set(TZ_GTK_PACKAGES PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE
+  PkgConfig::GWEATHER)
 add_library(tz-gtk OBJECT ${TZ_GTK_SOURCES})
 target_link_libraries(tz-gtk PUBLIC tz-core ${TZ_GTK_PACKAGES})
 

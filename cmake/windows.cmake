@@ -4,7 +4,15 @@ set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt comctl32 dwmapi
 # The backend's parts, one job a file; win32_shell.cpp offers them to the start-up flow.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
 include(cmake/zone-names.cmake)
-add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES} ${TZ_ZONE_NAMES_CPP})
+# The cities that find a zone, from the build machine's libgweather (host/tools).
+set(TZ_CITY_TABLE_CPP ${CMAKE_BINARY_DIR}/generated/built_in_cities.cpp)
+add_custom_command(
+  OUTPUT ${TZ_CITY_TABLE_CPP}
+  COMMAND ${CMAKE_BINARY_DIR}/native-tools/tz-city-table-gen ${TZ_CITY_TABLE_CPP}
+  DEPENDS tz-bundle-gen
+  COMMENT "Writing the city table from libgweather"
+  VERBATIM)
+add_library(tz-win32 STATIC ${TZ_WIN32_SOURCES} ${TZ_ZONE_NAMES_CPP} ${TZ_CITY_TABLE_CPP})
 target_link_libraries(tz-win32 PUBLIC tz-core ${TZ_WIN32_SYSTEM_LIBRARIES})
 
 # The program, tzolvan-clock.exe, is host/src/main.cpp over tz-win32 and tz-core.

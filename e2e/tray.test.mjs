@@ -7,11 +7,15 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from './lib/bed.mjs';
-import { checkboxStates, openSettings, slide, waitForSettingsApplied } from './lib/clock_page.mjs';
+import { checkboxStates, openSettings, slide, storedSettings, waitForSettingsApplied } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
 import { isAbove, wmState } from './lib/x11.mjs';
+
+// The toggle state of "Always on Top" in the exported menu: 1 checked, 0 not.
+const trayCheck = async (watcher) =>
+  (await watcher.command('layout')).find((item) => item.label === 'Always on Top')['toggle-state'];
 
 const mapState = async (program) => (await program.windowInfo()).mapState;
 const waitForMapState = (program, state) =>
@@ -49,14 +53,15 @@ describe('the tray icon', () => {
     assert.equal(argb[(8 * 16 + 8) * 4], 255, 'the middle pixel is opaque');
   });
 
-  test('the menu holds Show/Hide, Always on Top and Quit, in that order, all plain and enabled', async () => {
+  test('the menu holds Show/Hide, Always on Top and Quit, in that order, enabled; only Always on Top has a check mark', async () => {
     const items = await watcher.command('layout');
     assert.deepEqual(items.map((item) => item.label), ['Show/Hide', 'Always on Top', 'Quit']);
     for (const item of items) {
       assert.equal(item.type, 'standard', `${item.label} is a plain item`);
       assert.equal(item.enabled, true);
       assert.equal(item.visible, true);
-      assert.equal(item['toggle-type'] ?? '', '', `${item.label} carries no check mark`);
+      assert.equal(item['toggle-type'] ?? '', item.label === 'Always on Top' ? 'checkmark' : '',
+        `${item.label}: its check mark`);
       assert.equal(item['children-display'] ?? '', '', `${item.label} has no submenu`);
     }
   });
@@ -71,27 +76,31 @@ describe('the tray icon', () => {
     });
   }
 
-  test('a minimized window counts as shown: Activate hides it', async () => {
+  test('a minimized window is out of sight: one Activate restores it, the next hides it', async () => {
     await bed.run('xdotool', ['windowminimize', '--sync', String(program.xid)]);
     await waitUntil(async () => (await wmState(bed, program.xid)) === 'Iconic', { what: 'the window to iconify' });
     await watcher.command('activate 0 0');
+    await waitUntil(async () => (await wmState(bed, program.xid)) === 'Normal', { what: 'the window to be restored' });
+    await waitForMapState(program, 'IsViewable');
+    await watcher.command('activate 0 0');
     await waitForMapState(program, 'IsUnMapped');
     await watcher.command('activate 0 0');
-    await waitUntil(async () => (await wmState(bed, program.xid)) !== 'Withdrawn', { what: 'the window to come back' });
-    await bed.run('wmctrl', ['-i', '-a', `0x${program.xid.toString(16)}`]);
     await waitForMapState(program, 'IsViewable');
   });
 
-  test('"Always on Top" flips _NET_WM_STATE_ABOVE, and a second time flips it back', async () => {
+  test('"Always on Top" flips _NET_WM_STATE_ABOVE and its check mark, and a second time flips both back', async () => {
     // the window manager sets the state again a moment after the window is mapped anew, and a
     // busy program may not have seen its own window mapped yet: wait until it holds steady
     await waitUntil(() => isAbove(bed, program.xid), { what: 'the window to be above, as it was made' });
     await sleep(1000);
     assert.ok(await isAbove(bed, program.xid), 'still above');
+    assert.equal(await trayCheck(watcher), 1, 'checked, as the window is');
     await watcher.command('click Always on Top');
     await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the first flip' });
+    await waitUntil(async () => (await trayCheck(watcher)) === 0, { what: 'the check mark to go' });
     await watcher.command('click Always on Top');
     await waitUntil(() => isAbove(bed, program.xid), { what: 'the flip back' });
+    await waitUntil(async () => (await trayCheck(watcher)) === 1, { what: 'the check mark to come back' });
   });
 
   test('"Quit" ends the program with status 0, also while the window is hidden', async () => {
@@ -118,18 +127,36 @@ describe('the tray and the page together', () => {
     await bed?.stop();
   });
 
-  test('after the tray takes the window off the top, the next change in the page puts it back', async () => {
+  test('a switch from the tray is what the panel shows and what the next start restores, and back', async () => {
     program = await startDriven(bed);
     await watcher.registered();
     await waitForSettingsApplied(program);
     await waitUntil(() => isAbove(bed, program.xid), { what: 'the window to be above' });
+    await openSettings(program);
     await watcher.command('click Always on Top');
     await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the tray to take it off the top' });
-
-    await openSettings(program);
-    assert.equal((await checkboxStates(program))['Always on Top'], true, 'the page was not told');
+    await waitUntil(async () => (await checkboxStates(program))['Always on Top'] === false,
+      { what: 'the open panel to show it off' });
+    assert.equal(await trayCheck(watcher), 0);
+    // another change in the page leaves it off
     await slide(program, 'Text Opacity', 80);
-    await waitUntil(() => isAbove(bed, program.xid), { what: 'the page to put the window back on top' });
+    await waitUntil(async () => (await storedSettings(program))?.textOpacity === 80, { what: 'the slider to be stored' });
+    assert.equal(await isAbove(bed, program.xid), false, 'still off the top');
+    await program.stop();
+
+    program = await startDriven(bed);
+    await watcher.registered();
+    await waitForSettingsApplied(program);
+    await waitUntil(async () => (await trayCheck(watcher)) === 0, { what: 'the next start to keep it off, the tray unchecked' });
+    await waitUntil(async () => !(await isAbove(bed, program.xid)), { what: 'the window off the top' });
+    await openSettings(program);
+    assert.equal((await checkboxStates(program))['Always on Top'], false);
+    await watcher.command('click Always on Top');
+    await waitUntil(() => isAbove(bed, program.xid), { what: 'the tray to put it back on top' });
+    await waitUntil(async () => (await checkboxStates(program))['Always on Top'] === true,
+      { what: 'the panel to show it on' });
+    assert.equal((await storedSettings(program)).alwaysOnTop, true);
+    assert.equal(await trayCheck(watcher), 1);
     await program.stop();
     program = null;
   });

@@ -11,7 +11,7 @@ import { sleep, waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
 import { click, isAbove, keepScreenshot, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { windowTitle } from '../lib/program.mjs';
-import { WinePrefix, exePath, startProgram, taskbarRestartPath as taskbarRestart } from './lib/wine_host.mjs';
+import { PageRequests, WinePrefix, pageOrigin, exePath, startProgram, taskbarRestartPath as taskbarRestart } from './lib/wine_host.mjs';
 import { WineTray } from './lib/wine_tray.mjs';
 
 describe('the tray icon under Wine, in trayer', () => {
@@ -89,6 +89,51 @@ describe('the tray icon under Wine, in trayer', () => {
     await waitUntil(async () => !(await isAbove(bed, xid)), { what: 'the window to leave the top' });
     await choose('Always on Top');
     await waitUntil(async () => isAbove(bed, xid), { what: 'the window to stay on top again' });
+  });
+
+  test('"Always on Top" from the tray is told to the listening page, each way', async () => {
+    const page = await PageRequests.of(control);
+    const listen = async (id) => {
+      const message = JSON.stringify({ key: page.key, id, cmd: 'events.listen', args: {} });
+      return (await control.send({ op: 'message', source: `${pageOrigin}/`, message })).posted;
+    };
+    // the switches of the test before were told while nobody listened: the latest is kept
+    assert.deepEqual(await listen(899),
+      [{ id: 899, ok: true, value: { event: 'window.always_on_top_changed', detail: { value: true } } }]);
+    const told = (id) => waitUntil(async () => (await control.events('post')).map((e) => JSON.parse(e.json)).find((a) => a.id === id),
+      { what: `the answer to listen ${id}` });
+    for (const [id, onTop] of [[900, false], [901, true]]) {
+      assert.deepEqual(await listen(id), [], 'a listen waits');
+      await choose('Always on Top');
+      await waitUntil(async () => (await isAbove(bed, xid)) === onTop, { what: `the window ${onTop ? 'on' : 'off'} top` });
+      assert.deepEqual(await told(id), { id, ok: true, value: { event: 'window.always_on_top_changed', detail: { value: onTop } } });
+    }
+  });
+
+  test('the window keeps its place through Show/Hide, left clicks and a minimize; one Show/Hide restores it', async () => {
+    const page = await PageRequests.of(control);
+    // moved by the window manager: the stand-in runtime draws no title bar to drag
+    await bed.run('xdotool', ['windowmove', '--sync', String(xid), '140', '90']);
+    const placed = await waitUntil(async () => {
+      const at = await windowInfo(bed, xid);
+      return at.x === 140 && at.y === 90 ? at : null;
+    }, { what: 'the window to arrive' });
+    const inPlace = (how) => waitUntil(async () => {
+      const at = await windowInfo(bed, xid);
+      return at.mapState === 'IsViewable' && at.x === placed.x && at.y === placed.y && at.width === placed.width;
+    }, { what: `the window back at its place after ${how}` });
+
+    await choose('Show/Hide');
+    await waitUntil(async () => (await mapState()) === 'IsUnMapped', { what: 'the window to hide' });
+    await choose('Show/Hide');
+    await inPlace('Show/Hide');
+
+    await page.invoke('window.minimize', { label: 'main' });
+    await waitUntil(async () => page.invoke('window.is_minimized', { label: 'main' }), { what: 'the window to be minimized' });
+    await choose('Show/Hide');
+    await waitUntil(async () => !(await page.invoke('window.is_minimized', { label: 'main' })), { what: 'one Show/Hide to restore it' });
+    assert.equal(await page.invoke('window.is_visible', { label: 'main' }), true);
+    await inPlace('a minimize and one Show/Hide');
   });
 
   test('"Show/Hide" hides the window and shows it again', async () => {

@@ -25,6 +25,11 @@ public:
     }
     Result<> enable() override { return change("enable", true); }
     Result<> disable() override { return change("disable", false); }
+    Result<> follow_running_program() override {
+        calls.push_back("follow_running_program");
+        if (auto error = failure("follow_running_program")) return fail(*error);
+        return {};
+    }
 
 private:
     Result<> change(const std::string& name, bool value) {
@@ -58,9 +63,11 @@ public:
     Result<std::shared_ptr<const ZoneNames>> names() override {
         read.emplace_back("names");
         if (auto error = failure("names")) return fail(*error);
-        return std::make_shared<const ZoneNames>(
+        auto names =
             read_zone_names("Z Europe/Kyiv 2:2:4 -\nZ Asia/Almaty 5:7:48 -\nL Europe/Kyiv Europe/Kiev\n",
-                            "UA\t+5026+03031\tEurope/Kyiv\n", "UA\tUkraine\n"));
+                            "UA\t+5026+03031\tEurope/Kyiv\n", "UA\tUkraine\n");
+        add_cities(names, {{"Odesa", "Europe/Kiev"}, {"Almaty", "Asia/Almaty"}});
+        return std::make_shared<const ZoneNames>(std::move(names));
     }
     Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override {
         read.emplace_back(zone);

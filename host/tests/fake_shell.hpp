@@ -3,6 +3,7 @@
 // window would report, and can be told to make any operation or query fail.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -153,6 +154,9 @@ public:
     std::optional<RgbaIcon> icon;  // reset it for an application without a window icon
     std::vector<TrayDefinition> trays;  // every tray that was created
     mutable std::vector<std::string> calls;
+    std::map<std::string, bool, std::less<>> checked_items;  // the tray's check marks
+    bool always_on_top_now = true;
+    std::vector<std::function<void(bool)>> on_top_watchers;
 
     FakeWindow& add_window(std::string label) { return windows.emplace_back(std::move(label)); }
 
@@ -176,6 +180,22 @@ public:
         if (auto error = failure("create_tray")) return tz::fail(*error);
         trays.push_back(tray);
         return {};
+    }
+    Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
+        calls.push_back("set_tray_item_checked " + std::string(item_id) + (checked ? " true" : " false"));
+        if (auto error = failure("set_tray_item_checked")) return tz::fail(*error);
+        checked_items.insert_or_assign(std::string(item_id), checked);
+        return {};
+    }
+    // Watchers hear the state `always_on_top_now` at once, then what `tell_always_on_top` says.
+    void watch_always_on_top(std::function<void(bool on_top)> changed) override {
+        calls.push_back("watch_always_on_top");
+        changed(always_on_top_now);
+        on_top_watchers.push_back(std::move(changed));
+    }
+    void tell_always_on_top(bool on_top) {
+        always_on_top_now = on_top;
+        for (const auto& watcher : on_top_watchers) watcher(on_top);
     }
     [[noreturn]] void exit(int status) override {
         calls.push_back("exit " + std::to_string(status));

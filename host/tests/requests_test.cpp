@@ -381,12 +381,14 @@ TEST_F(RequestChannel, OpensOnlyAddressesInScope) {
     EXPECT_EQ(launcher.launched, opened);
 }
 
-TEST_F(RequestChannel, ListsTheZonesAndTheirFormerNames) {
+TEST_F(RequestChannel, ListsTheZonesTheirFormerNamesCountriesAndCities) {
     auto answer = ask("timezone.list");
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(*answer, (json{{"zones", {"Asia/Almaty", "Europe/Kyiv"}},
                              {"formerNames", {{"Europe/Kiev", "Europe/Kyiv"}}},
                              {"countries", {{"Europe/Kyiv", "Ukraine"}}},
+                             {"cities", json::array({json::array({"Almaty", "Asia/Almaty"}),
+                                                     json::array({"Odesa", "Europe/Kyiv"})})},
                              {"system", nullptr}}));
     host.zones.system = "Europe/Kyiv";
     EXPECT_EQ(ask("timezone.list")->at("system"), "Europe/Kyiv");

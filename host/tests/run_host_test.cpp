@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
         trays.push_back(tray);
         return step("create_tray");
     }
+    Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
+        checked_items.insert_or_assign(std::string(item_id), checked);
+        return {};
+    }
+    std::map<std::string, bool> checked_items;
     void watch_clock(std::function<void(ClockChange)> changed) override {
         calls.push_back("watch_clock");
         clock_changed = std::move(changed);
@@ -218,6 +224,55 @@ TEST(RunHost, TheClockWatchTellsTheListeningPage) {
         EXPECT_EQ(heard, (std::vector<std::string>{
                              R"({"id":7,"ok":true,"value":{"detail":{"reason":"resumed"},"event":"clock.changed"}})",
                              R"({"id":8,"ok":true,"value":{"detail":{"reason":"set"},"event":"clock.changed"}})"}));
+    };
+    EXPECT_EQ(run(backend), 0);
+}
+
+// One truth for always on top: whichever side sets it, the tray's check mark and the page
+// (through its listen) hear the window's new state; a set to the same state tells nobody.
+TEST(RunHost, AlwaysOnTopSetByThePageOrTheTrayIsToldToTheOther) {
+    FakeBackend backend;
+    backend.window.always_on_top = true;  // as the window is made
+    backend.while_running = [&] {
+        ASSERT_TRUE(backend.page);
+        ASSERT_EQ(backend.trays.size(), 1u);
+        EXPECT_EQ(backend.checked_items.at("always_on_top"), true);
+        std::vector<std::string> heard;
+        const PageEvents::Deliver later = [&](const std::string& text) { heard.push_back(text); };
+        int id = 0;
+        const auto ask = [&](const std::string& cmd, json args) {
+            const json request{{"key", backend.page->key.hex()}, {"id", ++id}, {"cmd", cmd}, {"args", args}};
+            return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
+        };
+        const auto event = [](int listen_id, bool value) {
+            return json{{"id", listen_id}, {"ok", true},
+                        {"value", {{"event", "window.always_on_top_changed"}, {"detail", {{"value", value}}}}}}
+                .dump();
+        };
+        // the tray switches it off: the page's listen hears it, the check mark goes
+        EXPECT_EQ(ask("events.listen", json::object()), std::nullopt);
+        backend.trays[0].on_menu_choice("always_on_top");
+        EXPECT_FALSE(backend.window.always_on_top);
+        EXPECT_EQ(backend.checked_items.at("always_on_top"), false);
+        EXPECT_EQ(heard, (std::vector<std::string>{event(1, false)}));
+
+        // the page sets the same state again: nobody is told
+        EXPECT_EQ(ask("events.listen", json::object()), std::nullopt);  // id 2
+        EXPECT_EQ(ask("window.set_always_on_top", {{"label", "main"}, {"value", false}}),
+                  R"({"id":3,"ok":true,"value":null})");
+        EXPECT_EQ(heard.size(), 1u);
+
+        // the page switches it on: the check mark follows, and the page hears its own change
+        EXPECT_EQ(ask("window.set_always_on_top", {{"label", "main"}, {"value", true}}),
+                  R"({"id":4,"ok":true,"value":null})");
+        EXPECT_EQ(backend.checked_items.at("always_on_top"), true);
+        EXPECT_EQ(heard, (std::vector<std::string>{event(1, false), event(2, true)}));
+
+        // a set the window refuses changes nothing anyone shows
+        backend.window.make_fail("set_always_on_top");
+        backend.trays[0].on_menu_choice("always_on_top");
+        EXPECT_EQ(backend.checked_items.at("always_on_top"), true);
+        EXPECT_EQ(heard.size(), 2u);
     };
     EXPECT_EQ(run(backend), 0);
 }

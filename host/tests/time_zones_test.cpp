@@ -70,6 +70,30 @@ TEST(ZoneNames, OfferTodaysNamesAndKeepFormerOnesAsPointersToThem) {
     }
 }
 
+TEST(ZoneNames, CarryCitiesUnderTodaysZoneNamesEachOnceInNameOrder) {
+    auto names = read_zone_names(compiled_source, country_table, country_names);
+    add_cities(names, {{"Kyiv", "Europe/Kiev"},  // under its former name
+                       {"Mumbai", "Asia/Calcutta"},
+                       {"Atlantis", "Nowhere/Zone"},  // a zone the database does not know
+                       {"Kyiv", "Europe/Kyiv"},        // the same city twice
+                       {"Delhi", "Asia/Kolkata"},
+                       {"São Tomé", "Europe/Rome"}});
+    EXPECT_EQ(names.cities, (std::vector<City>{{"Delhi", "Asia/Kolkata"},
+                                               {"Kyiv", "Europe/Kyiv"},
+                                               {"Mumbai", "Asia/Kolkata"},
+                                               {"São Tomé", "Europe/Rome"}}));
+}
+
+TEST(CityTable, ReadsBackWhatItWritesAndSkipsLinesOfAnotherForm) {
+    const std::vector<City> cities{{"San Francisco", "America/Los_Angeles"}, {"München", "Europe/Berlin"}};
+    EXPECT_EQ(city_table_text(cities), "San Francisco\tAmerica/Los_Angeles\nMünchen\tEurope/Berlin\n");
+    EXPECT_EQ(read_city_table(city_table_text(cities)), cities);
+    // a name that would break its line is left out of the table
+    EXPECT_EQ(city_table_text({{"Bad\tName", "UTC"}, {"Bad\nName", "UTC"}}), "");
+    EXPECT_EQ(read_city_table("no tab\n\tUTC\nName\t\n\nOslo\tEurope/Oslo"),
+              (std::vector<City>{{"Oslo", "Europe/Oslo"}}));
+}
+
 // A zone whose intervals start at the given Unix seconds, numbered in order.
 auto zone_with_changes_at(std::vector<std::int64_t> changes) {
     return [changes = std::move(changes)](std::int64_t t) {

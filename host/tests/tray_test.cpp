@@ -56,6 +56,10 @@ TEST_F(TrayTest, SetupBuildsTheIconWithTheFixedMenuAndTooltip) {
         EXPECT_EQ(tray.menu[i].label, expected[i].second);
         EXPECT_TRUE(tray.menu[i].enabled);
     }
+    // Only "Always on Top" is a toggle item; the others carry no check mark.
+    EXPECT_FALSE(tray.menu[0].checked.has_value());
+    EXPECT_TRUE(tray.menu[1].checked.has_value());
+    EXPECT_FALSE(tray.menu[2].checked.has_value());
 
     EXPECT_EQ(tray.icon.width, 16);
     EXPECT_EQ(tray.icon.height, 16);
@@ -86,6 +90,17 @@ TEST_F(TrayTest, SetupBindsBothHandlersToTheShell) {
     } catch (const ShellExited& exited) {
         EXPECT_EQ(exited.status, 0);
     }
+}
+
+TEST_F(TrayTest, TheCheckMarkFollowsTheWindowsAlwaysOnTopState) {
+    shell.always_on_top_now = false;
+    ASSERT_TRUE(setup_tray(shell).has_value());
+    EXPECT_EQ(shell.checked_items.at("always_on_top"), false);  // the state at setup
+    for (bool on_top : {true, false, true}) {
+        shell.tell_always_on_top(on_top);  // from the page or from the tray
+        EXPECT_EQ(shell.checked_items.at("always_on_top"), on_top);
+    }
+    EXPECT_EQ(shell.checked_items.size(), 1u);
 }
 
 TEST_F(TrayTest, SetupFailsWithoutADefaultWindowIcon) {
@@ -172,15 +187,22 @@ TEST_F(TrayTest, ToggleHidesAVisibleWindowAndShowsAndFocusesAnyOther) {
     }
 }
 
-TEST_F(TrayTest, AMinimizedWindowCountsAsVisibleAndIsNotRestored) {
-    reset(true, false);
-    window.minimized = true;
-    handle_tray_click(shell, left_release);
-    EXPECT_FALSE(window.visible);
-    EXPECT_TRUE(window.minimized);
-    handle_tray_click(shell, left_release);
-    EXPECT_TRUE(window.visible);
-    EXPECT_TRUE(window.focused);
+TEST_F(TrayTest, OneClickOrShowHideRestoresAndFocusesAMinimizedWindow) {
+    for (bool from_menu : {false, true}) {
+        SCOPED_TRACE(from_menu ? "Show/Hide" : "left click");
+        reset(true, false);
+        window.minimized = true;
+        if (from_menu) handle_menu_choice(shell, "show_hide");
+        else handle_tray_click(shell, left_release);
+        EXPECT_TRUE(window.visible);
+        EXPECT_FALSE(window.minimized);
+        EXPECT_TRUE(window.focused);
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "hide"), 0);
+        // restored, the next click hides it
+        if (from_menu) handle_menu_choice(shell, "show_hide");
+        else handle_tray_click(shell, left_release);
+        EXPECT_FALSE(window.visible);
+    }
 }
 
 // --- handle_menu_choice -----------------------------------------------------------

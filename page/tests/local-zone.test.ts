@@ -128,6 +128,7 @@ describe("zones as the system's database knows them", () => {
       [systemTimezone(), renamed],
     ]),
     countries: new Map(),
+    cities: [],
     system,
   });
   // A host that gives offsets for every zone of the list and for its system's own.

@@ -203,6 +203,21 @@ describe("SettingsPanel", () => {
     expect(all<HTMLInputElement>(".color-picker")[1].value).toBe("#ffcc00");
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
   });
+
+  it("Escape closes the panel, but first only a zone list open in it", () => {
+    const onClose = vi.fn();
+    show(SettingsPanel, { isOpen: true, onClose });
+    click(".timezone-select .selected");
+    const escape = (target: Element) => {
+      target.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+      flushSync();
+    };
+    escape(q(".search")!);
+    expect(q(".dropdown")).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    escape(q(".back-btn")!);
+    expect(onClose).toHaveBeenCalledOnce();
+  });
 });
 
 function click(selector: string) {

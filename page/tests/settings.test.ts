@@ -47,9 +47,16 @@ function fakeHost(answer: () => Promise<boolean> = async () => false) {
   const setAlwaysOnTop = vi.fn(async (value: boolean) => {
     alwaysOnTop.push(value);
   });
+  // what the host tells of a change of the window's state
+  const onTopListeners: ((onTop: boolean) => void)[] = [];
   const host = {
     alwaysOnTop,
     setAlwaysOnTop,
+    tellAlwaysOnTop: (onTop: boolean) => onTopListeners.forEach((listener) => listener(onTop)),
+    onAlwaysOnTopChanged: vi.fn((listener: (onTop: boolean) => void) => {
+      onTopListeners.push(listener);
+      return () => {};
+    }),
     isAutostartEnabled: vi.fn(answer),
     enableAutostart: vi.fn(async () => {}),
     disableAutostart: vi.fn(async () => {}),
@@ -400,6 +407,26 @@ describe("always on top", () => {
     await logic.handleAutostartChange(checkedEvent(true));
 
     expect(host.alwaysOnTop).toEqual([true, true, true, false, false, false]);
+  });
+
+  it("follows the window when the tray switches it: the checkbox shows it and the record keeps it", async () => {
+    const { storage, host, logic, record } = setup();
+    await logic.loadSettings();
+    expect(host.alwaysOnTop).toEqual([true]);
+
+    host.tellAlwaysOnTop(false);
+    expect(record().alwaysOnTop).toBe(false);
+    expect(storage.writes.at(-1)).toBe(storedText({ alwaysOnTop: false }));
+    // a later change of another field keeps the window where the tray put it
+    logic.handleTextColorInput(valueEvent("#eeeeee"));
+    expect(host.alwaysOnTop.at(-1)).toBe(false);
+
+    // the news of the page's own change writes nothing more
+    const writes = storage.writes.length;
+    logic.handleAlwaysOnTopChange(checkedEvent(true));
+    host.tellAlwaysOnTop(true);
+    expect(storage.writes.length).toBe(writes + 1);
+    expect(record().alwaysOnTop).toBe(true);
   });
 
   it("does not report a failing always-on-top request", async () => {

@@ -42,6 +42,12 @@ const hostZones: Record<string, unknown> = {
     zones: ["Asia/Kolkata", "Asia/Tokyo"],
     formerNames: { "Asia/Calcutta": "Asia/Kolkata" },
     countries: { "Asia/Kolkata": "India", "Asia/Tokyo": "Japan" },
+    cities: [
+      ["Mumbai", "Asia/Kolkata"],
+      ["New Delhi", "Asia/Kolkata"],
+      ["Osaka", "Asia/Tokyo"],
+      ["Bad", 7],
+    ],
   },
   "timezone.offsets": {},
 };
@@ -73,8 +79,6 @@ describe("TimezoneSelect", () => {
 
     type("tokyo");
     expect(optionNames()).toEqual(["Asia/Tokyo"]);
-    press(".search", "Enter");
-    expect(props.onchange).not.toHaveBeenCalled();
 
     // A click on the button closes; the next opening starts over with the whole list.
     click(".selected");
@@ -120,5 +124,59 @@ describe("TimezoneSelect", () => {
     expect(q(".option .tz-country")!.textContent).toBe("Japan");
     type("calcutta");
     expect(optionNames()).toEqual(["Asia/Kolkata"]);
+    // a city of the host's location database, shown beside its zone
+    type("osaka");
+    expect(optionNames()).toEqual(["Asia/Tokyo"]);
+    expect(q(".option")!.textContent!.replace(/\s+/g, " ").trim()).toMatch(/^Osaka · Asia\/Tokyo \(/);
+    expect(q(".option .tz-country")).toBeNull();
+    type("narnia");
+    expect(optionNames()).toEqual([]);
+    expect(q(".list")!.textContent!.trim()).toBe("No zone matches");
+  });
+
+  it("keys: Down and Up move through the results, Enter picks the highlighted one or the first, Escape closes the list alone", () => {
+    show("Europe/Berlin");
+    const highlighted = () => q(".option.highlighted .tz-name")?.textContent ?? null;
+    click(".selected");
+    type("america/new");
+    const found = optionNames();
+    expect(found.length).toBeGreaterThan(0);
+    expect(highlighted()).toBeNull();
+    press(".search", "Enter");
+    expect(props.onchange).toHaveBeenLastCalledWith(found[0]);
+    expect(q(".dropdown")).toBeNull();
+
+    click(".selected");
+    type("asia/");
+    const asia = optionNames();
+    press(".search", "ArrowUp"); // nothing above the first
+    expect(highlighted()).toBe(asia[0]);
+    press(".search", "ArrowDown");
+    press(".search", "ArrowDown");
+    expect(highlighted()).toBe(asia[2]);
+    press(".search", "ArrowUp");
+    expect(highlighted()).toBe(asia[1]);
+    press(".search", "Enter");
+    expect(props.onchange).toHaveBeenLastCalledWith(asia[1]);
+    expect(shownZone()).toBe(asia[1]);
+
+    // typing starts the highlight over; Escape closes the list and goes no further
+    click(".selected");
+    type("europe/");
+    press(".search", "ArrowDown");
+    type("europe/b");
+    expect(highlighted()).toBeNull();
+    const outside = vi.fn();
+    document.body.addEventListener("keydown", outside);
+    press(".search", "Escape");
+    document.body.removeEventListener("keydown", outside);
+    expect(q(".dropdown")).toBeNull();
+    expect(outside).not.toHaveBeenCalled();
+    expect(props.onchange).toHaveBeenCalledTimes(2);
+    // with nothing found, Enter picks nothing
+    click(".selected");
+    type("narnia");
+    press(".search", "Enter");
+    expect(props.onchange).toHaveBeenCalledTimes(2);
   });
 });

@@ -65,6 +65,8 @@ public:
     // The page's web view in the window, loading the page.
     virtual Result<> create_page_view(const PageViewSetup& setup) = 0;
     virtual Result<> create_tray(const TrayDefinition& tray) = 0;
+    // The check mark of a toggle item of the tray made before.
+    virtual Result<> set_tray_item_checked(std::string_view item_id, bool checked) = 0;
     // Calls `changed`, on the loop's thread, whenever the wall clock may have jumped: it was
     // set, the machine woke from sleep, the system's zone changed. The page's timers run on a
     // clock that knows of none of these. What a system cannot tell is left out, not failed.

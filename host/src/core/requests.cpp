@@ -113,6 +113,13 @@ constexpr double latest_page_instant_ms = 8.64e15;  // JavaScript's Date range, 
 
 // {zones: [today's names], formerNames: {former: zone}, countries: {zone: country},
 //  system: the system's own zone, or null where the web engine's guess stands}
+// [[name, zone], ...]: the page's search reads them in this order.
+json cities_json(const std::vector<City>& cities) {
+    json list = json::array();
+    for (const auto& city : cities) list.push_back({city.name, city.zone});
+    return list;
+}
+
 Result<json> zone_list(const Request& request) {
     auto names = request.services.zones.names();
     if (!names) return fail(names.error());
@@ -120,6 +127,7 @@ Result<json> zone_list(const Request& request) {
     return json{{"zones", (*names)->zones},
                 {"formerNames", (*names)->former_names},
                 {"countries", (*names)->countries},
+                {"cities", cities_json((*names)->cities)},
                 {"system", system.empty() ? json(nullptr) : json(system)}};
 }
 

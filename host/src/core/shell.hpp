@@ -117,6 +117,8 @@ struct MenuItemDefinition {
     std::string id;
     std::string label;
     bool enabled = true;
+    // A toggle item, with a check mark while true; nothing for a plain item.
+    std::optional<bool> checked{};
 };
 
 struct TrayDefinition {
@@ -137,6 +139,11 @@ public:
     virtual const RgbaIcon* default_window_icon() const = 0;
     // Builds the tray icon with its menu; the shell keeps it until the process ends.
     virtual Result<> create_tray(const TrayDefinition& tray) = 0;
+    // Sets the check mark of the tray's toggle item `item_id`.
+    virtual Result<> set_tray_item_checked(std::string_view item_id, bool checked) = 0;
+    // Calls `changed` with the main window's always-on-top state now, and again each time the
+    // page or the tray sets it to the other state.
+    virtual void watch_always_on_top(std::function<void(bool on_top)> changed) = 0;
     // Ends the process at once.
     [[noreturn]] virtual void exit(int status) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace tz {
@@ -67,7 +68,8 @@ ZoneNames read_zone_names(std::string_view compiled_source, std::string_view cou
 
     ZoneNames names{.zones = {offered.begin(), offered.end()},
                     .former_names = {},
-                    .countries = std::move(countries)};
+                    .countries = std::move(countries),
+                    .cities = {}};
     for (const auto& [name, target] : links) {
         if (offered.contains(name)) continue;
         // Follow a link to a link until a zone; a loop or a dangling link names nothing.
@@ -129,6 +131,41 @@ std::int64_t interval_start(std::int64_t at,
     const auto [before, found] = nearest_change(at, -1, interval_of, horizon);
     // `before` is the last second of the interval before this one
     return found ? before + 1 : before;
+}
+
+void add_cities(ZoneNames& names, std::vector<City> cities) {
+    for (auto& city : cities) {
+        city.zone = names.todays_name(city.zone);
+        if (!city.zone.empty()) names.cities.push_back(std::move(city));
+    }
+    std::ranges::sort(names.cities, [](const City& a, const City& b) {
+        return std::tie(a.name, a.zone) < std::tie(b.name, b.zone);
+    });
+    const auto [first, last] = std::ranges::unique(names.cities);
+    names.cities.erase(first, last);
+}
+
+std::vector<City> read_city_table(std::string_view text) {
+    std::vector<City> cities;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const auto line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const auto tab = line.find('\t');
+        if (tab == std::string_view::npos || tab == 0 || tab + 1 == line.size()) continue;
+        cities.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+    }
+    return cities;
+}
+
+std::string city_table_text(const std::vector<City>& cities) {
+    std::string text;
+    for (const auto& city : cities) {
+        // a tab or a line break in a name would break the line apart
+        if (city.name.find_first_of("\t\n") != std::string::npos) continue;
+        text += city.name + '\t' + city.zone + '\n';
+    }
+    return text;
 }
 
 std::string ZoneNames::todays_name(std::string_view name) const {

@@ -15,6 +15,14 @@
 
 namespace tz {
 
+// A city and the zone its clocks keep, from a location database ("San Francisco",
+// "America/Los_Angeles"): people search for cities, not zone ids.
+struct City {
+    std::string name;
+    std::string zone;
+    friend bool operator==(const City&, const City&) = default;
+};
+
 struct ZoneNames {
     std::vector<std::string> zones;  // the names the database uses today, sorted
     // A name the database keeps only as a link to another zone ("Asia/Calcutta" ->
@@ -22,6 +30,8 @@ struct ZoneNames {
     std::map<std::string, std::string, std::less<>> former_names;
     // The country each zone of the country table is used in ("Asia/Kolkata" -> "India").
     std::map<std::string, std::string, std::less<>> countries;
+    // Cities under today's zone names, each once, sorted by name then zone.
+    std::vector<City> cities;
 
     // Whether `name` is a zone or a former name of one.
     bool knows(std::string_view name) const;
@@ -37,6 +47,15 @@ struct ZoneNames {
 // zone it ends at.
 ZoneNames read_zone_names(std::string_view compiled_source, std::string_view country_table,
                           std::string_view country_names = {});
+
+// Adds `cities` to `names`: each under its zone's name today; a city whose zone the
+// database does not know is left out, and so is a second copy.
+void add_cities(ZoneNames& names, std::vector<City> cities);
+
+// The city table as the build carries it: one "name<TAB>zone" line a city. Lines of another
+// form are skipped.
+std::vector<City> read_city_table(std::string_view text);
+std::string city_table_text(const std::vector<City>& cities);
 
 // What a zone's clocks read during one stretch of time.
 struct ZoneInterval {

@@ -30,6 +30,7 @@
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_backup.hpp"
 #include "gtk/system_time_zones.hpp"
+#include "gtk/world_cities.hpp"
 #include "gtk/tray.hpp"
 #include "gtk/unkept_change_note.hpp"
 #include "gtk/xdg_autostart.hpp"
@@ -73,7 +74,7 @@ public:
         return std::make_unique<GioUrlLauncher>();
     }
     std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
-        return std::make_unique<SystemTimeZones>();
+        return std::make_unique<SystemTimeZones>(world_cities);
     }
     std::string shell_version() override {
         return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
@@ -86,7 +87,16 @@ public:
                                   WindowEventHandler on_event) override;
     void present_window() override { window_->present_at_start(); }
     Result<> create_page_view(const PageViewSetup& setup) override;
-    Result<> create_tray(const TrayDefinition& tray) override { return gtk::create_tray(tray); }
+    Result<> create_tray(const TrayDefinition& tray) override {
+        auto made = gtk::create_tray(tray);
+        if (!made) return fail(made.error());
+        tray_ = *made;
+        return {};
+    }
+    Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
+        if (!tray_) return fail("there is no tray");
+        return gtk::set_tray_item_checked(*tray_, item_id, checked);
+    }
     void watch_clock(std::function<void(ClockChange)> changed) override {
         clock_watch_ = std::make_unique<ClockWatch>(std::move(changed));
     }
@@ -110,6 +120,7 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageWatch> page_watch_;
     std::unique_ptr<ClockWatch> clock_watch_;
+    gtk::TrayModel* tray_ = nullptr;  // lives as long as the process
 };
 
 Result<> GtkShell::open(const AppIdentity& identity) {

@@ -122,6 +122,9 @@ void MainWindow::present_at_start() {
 }
 
 void MainWindow::present_on_request() {
+    if (!gtk_widget_get_visible(GTK_WIDGET(gtk_window())) && kept_position_) {
+        gtk_window_move(gtk_window(), kept_position_->x, kept_position_->y);
+    }
     guint32 time = gtk_get_current_event_time();
 #ifdef GDK_WINDOWING_X11
     // No event of ours asked for it, so there is no user time to show; the X server's
@@ -232,12 +235,24 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
+    if (gtk_widget_get_visible(GTK_WIDGET(gtk_window()))) {
+        // The window manager places a window mapped anew as if it were new: keep the place.
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(gtk_window(), &x, &y);
+        kept_position_ = GdkPoint{x, y};
+    }
     gtk_widget_hide(GTK_WIDGET(gtk_window()));
     return {};
 }
 
 Result<> MainWindow::show() {
+    if (!gtk_widget_get_visible(GTK_WIDGET(gtk_window())) && kept_position_) {
+        gtk_window_move(gtk_window(), kept_position_->x, kept_position_->y);
+    }
     gtk_widget_show(GTK_WIDGET(gtk_window()));
+    // A minimized window is shown when it is restored.
+    if (state_ & GDK_WINDOW_STATE_ICONIFIED) gtk_window_deiconify(gtk_window());
     return {};
 }
 

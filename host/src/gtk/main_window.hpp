@@ -82,6 +82,7 @@ private:
     GdkWindowState state_ = GdkWindowState(0);
     bool keep_above_ = false;  // what we last asked for, where the window manager cannot be asked
     bool edge_cursor_set_ = false;
+    std::optional<GdkPoint> kept_position_;  // where the window was when last hidden
 };
 
 }  // namespace tz::gtk

@@ -21,7 +21,7 @@ Result<std::string> file_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-SystemTimeZones::SystemTimeZones() {
+SystemTimeZones::SystemTimeZones(CitySource cities) : city_source_(std::move(cities)) {
     const char* folder = g_getenv("TZDIR");
     folder_ = folder && *folder ? folder : "/usr/share/zoneinfo";
 }
@@ -39,8 +39,10 @@ Result<std::shared_ptr<const ZoneNames>> SystemTimeZones::names() {
         auto text = file_text(folder_ / name);
         return text ? *text : std::string();
     };
-    names_ = std::make_shared<const ZoneNames>(
-        read_zone_names(*compiled, optional_text("zone.tab"), optional_text("iso3166.tab")));
+    auto names = read_zone_names(*compiled, optional_text("zone.tab"), optional_text("iso3166.tab"));
+    if (!cities_) cities_ = city_source_ ? city_source_() : std::vector<City>();
+    add_cities(names, *cities_);
+    names_ = std::make_shared<const ZoneNames>(std::move(names));
     names_written_ = written;
     return names_;
 }

@@ -4,6 +4,9 @@
 // updates it, so the clock follows a tzdata update without a restart. The system's own zone
 // is what the C library takes: TZ, else /etc/localtime.
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/time_zones.hpp"
 
@@ -11,8 +14,12 @@ namespace tz::gtk {
 
 class SystemTimeZones final : public TimeZoneDatabase {
   public:
-    SystemTimeZones();
-    explicit SystemTimeZones(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // Where the cities that find a zone come from; asked once, when the names are first read.
+    using CitySource = std::function<std::vector<City>()>;
+
+    explicit SystemTimeZones(CitySource cities = {});
+    SystemTimeZones(std::filesystem::path folder, CitySource cities = {})
+        : folder_(std::move(folder)), city_source_(std::move(cities)) {}
 
     Result<std::shared_ptr<const ZoneNames>> names() override;
     Result<ZoneInterval> interval_at(std::string_view zone, std::int64_t at) override;
@@ -21,6 +28,8 @@ class SystemTimeZones final : public TimeZoneDatabase {
 
   private:
     std::filesystem::path folder_;
+    CitySource city_source_;
+    std::optional<std::vector<City>> cities_;
     std::shared_ptr<const ZoneNames> names_;
     std::filesystem::file_time_type names_written_{};
 };

@@ -17,8 +17,8 @@ Result<> check_icon(const RgbaIcon& icon) {
 
 }  // namespace
 
-Result<> create_tray(const TrayDefinition& tray) {
-    if (auto checked = check_icon(tray.icon); !checked) return checked;
+Result<TrayModel*> create_tray(const TrayDefinition& tray) {
+    if (auto checked = check_icon(tray.icon); !checked) return fail(checked.error());
 
     // The tray lives as long as the process, so its model is never freed.
     auto* model = new TrayModel{
@@ -30,14 +30,30 @@ Result<> create_tray(const TrayDefinition& tray) {
         .menu_on_left_click = tray.menu_on_left_click,
         .on_menu_choice = tray.on_menu_choice,
         .on_event = tray.on_event,
+        .check_views = {},
     };
     auto status_icon = create_status_icon(*model);
     if (!status_icon) return fail(status_icon.error());
 
     // One icon at a time: the XEmbed one only while no watcher holds the item.
     StatusIcon* fallback = *status_icon;
-    return start_status_notifier_item(
+    auto started = start_status_notifier_item(
         *model, [fallback](bool held) { show_status_icon(*fallback, !held); });
+    if (!started) return fail(started.error());
+    return model;
+}
+
+Result<> set_tray_item_checked(TrayModel& tray, std::string_view item_id, bool checked) {
+    for (std::size_t i = 0; i < tray.menu.size(); ++i) {
+        if (tray.menu[i].id != item_id) continue;
+        if (!tray.menu[i].checked) return fail("the tray item " + std::string(item_id) + " has no check mark");
+        tray.menu[i].checked = checked;
+        tray.drawing_checks = true;
+        for (const auto& view : tray.check_views) view(i);
+        tray.drawing_checks = false;
+        return {};
+    }
+    return fail("the tray has no item " + std::string(item_id));
 }
 
 }  // namespace tz::gtk

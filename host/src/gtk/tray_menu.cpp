@@ -11,6 +11,7 @@ struct MenuChoice {
 
 // Connected swapped, so the choice comes first whatever else the signal carries.
 void choose(MenuChoice* choice) {
+    if (choice->model->drawing_checks) return;
     const std::string id = choice->model->menu[choice->index].id;
     if (choice->model->on_menu_choice) choice->model->on_menu_choice(id);
 }
@@ -27,16 +28,27 @@ void connect_menu_choice(gpointer instance, const char* signal, TrayModel& model
 
 GtkMenu* build_tray_menu(TrayModel& model) {
     GtkWidget* menu = gtk_menu_new();
+    std::vector<GtkWidget*> widgets;
     for (std::size_t i = 0; i < model.menu.size(); ++i) {
         const MenuItemDefinition& item = model.menu[i];
         // Plain labels: no mnemonics, so an underscore shows as itself.
-        GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+        GtkWidget* widget = item.checked ? gtk_check_menu_item_new_with_label(item.label.c_str())
+                                         : gtk_menu_item_new_with_label(item.label.c_str());
+        if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), *item.checked);
         gtk_widget_set_sensitive(widget, item.enabled);
         connect_menu_choice(widget, "activate", model, i);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        widgets.push_back(widget);
     }
     gtk_widget_show_all(menu);
-    g_object_ref_sink(menu);  // kept for the life of the process
+    g_object_ref_sink(menu);  // kept for the life of the process, and so its items
+    model.check_views.push_back([&model, widgets](std::size_t index) {
+        const auto& checked = model.menu[index].checked;
+        if (checked && GTK_IS_CHECK_MENU_ITEM(widgets[index])) {
+            // setting it activates the item, which the model's flag keeps from choosing it
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widgets[index]), *checked);
+        }
+    });
     return GTK_MENU(menu);
 }
 

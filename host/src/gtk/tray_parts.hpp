@@ -22,6 +22,10 @@ struct TrayModel {
     bool menu_on_left_click = true;
     std::function<void(std::string_view item_id)> on_menu_choice;
     std::function<void(const TrayEvent&)> on_event;
+    // Each shown form of the menu (the exported one, the GTK ones) redraws the check mark
+    // of item `index` from `menu` through one of these.
+    std::vector<std::function<void(std::size_t index)>> check_views;
+    bool drawing_checks = false;  // a check mark set from here is no choice of the user's
 };
 
 // tray_menu.cpp

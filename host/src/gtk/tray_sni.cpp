@@ -172,8 +172,15 @@ std::string dbusmenu_label(std::string_view label) {
     return escaped;
 }
 
+void set_toggle_state(DbusmenuMenuitem* item, bool checked) {
+    dbusmenu_menuitem_property_set_int(item, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                                       checked ? DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED
+                                               : DBUSMENU_MENUITEM_TOGGLE_STATE_UNCHECKED);
+}
+
 void export_menu(TrayModel& model) {
     const GObjectPtr<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
+    std::vector<DbusmenuMenuitem*> items;
     dbusmenu_menuitem_property_set(root.get(), DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
                                    DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
     for (std::size_t i = 0; i < model.menu.size(); ++i) {
@@ -184,10 +191,19 @@ void export_menu(TrayModel& model) {
         dbusmenu_menuitem_property_set_bool(item.get(), DBUSMENU_MENUITEM_PROP_ENABLED,
                                             definition.enabled);
         dbusmenu_menuitem_property_set_bool(item.get(), DBUSMENU_MENUITEM_PROP_VISIBLE, TRUE);
+        if (definition.checked) {
+            dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
+                                           DBUSMENU_MENUITEM_TOGGLE_CHECK);
+            set_toggle_state(item.get(), *definition.checked);
+        }
         // A host's "clicked" event on the item
         connect_menu_choice(item.get(), DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, model, i);
         dbusmenu_menuitem_child_append(root.get(), item.get());
+        items.push_back(item.get());  // the root holds them
     }
+    model.check_views.push_back([&model, items](std::size_t index) {
+        if (const auto& checked = model.menu[index].checked) set_toggle_state(items[index], *checked);
+    });
     // The server and its items live as long as the process.
     DbusmenuServer* server = dbusmenu_server_new(menu_path);
     dbusmenu_server_set_root(server, root.get());

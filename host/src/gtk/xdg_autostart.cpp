@@ -26,9 +26,8 @@ std::vector<std::string> launch_words(const fs::path& executable) {
     return {"/bin/sh", "-c", R"(exec "$0" "$@")", executable.string()};
 }
 
-// The entry, as GLib's key file writes it: its string escapes apply to the Exec line after
-// our quoting.
-std::string entry_text(const fs::path& executable, const std::vector<std::string>& args) {
+// The Exec line before GLib's string escapes.
+std::string exec_line(const fs::path& executable, const std::vector<std::string>& args) {
     std::string exec;
     for (const auto& word : launch_words(executable)) {
         if (!exec.empty()) exec += ' ';
@@ -38,10 +37,18 @@ std::string entry_text(const fs::path& executable, const std::vector<std::string
         exec += ' ';
         exec += exec_argument(arg);
     }
+    return exec;
+}
+
+// The entry, as GLib's key file writes it: its string escapes apply to the Exec line after
+// our quoting. TryExec lets the session skip the entry once the program is gone.
+std::string entry_text(const fs::path& executable, const std::vector<std::string>& args) {
+    const std::string exec = exec_line(executable, args);
     const KeyFilePtr entry(g_key_file_new());
     g_key_file_set_string(entry.get(), entry_group, "Type", "Application");
     g_key_file_set_string(entry.get(), entry_group, "Name", std::string(app_identity.display_name).c_str());
     g_key_file_set_string(entry.get(), entry_group, "Exec", exec.c_str());
+    g_key_file_set_string(entry.get(), entry_group, "TryExec", executable.c_str());
     g_key_file_set_boolean(entry.get(), entry_group, "X-GNOME-Autostart-enabled", TRUE);
     g_key_file_set_boolean(entry.get(), entry_group, "Terminal", FALSE);
     gsize length = 0;
@@ -68,20 +75,40 @@ fs::path XdgAutostart::entry_path() const {
     return config_home_ / "autostart" / (std::string(app_identity.product_name) + ".desktop");
 }
 
-Result<bool> XdgAutostart::is_enabled() {
+// The entry when the session would start it; nothing when it would not (no entry, text that
+// is no key file, a folder in its place, no entry group, an entry it is told to skip).
+Result<KeyFilePtr> XdgAutostart::read_enabled_entry() const {
     const auto path = entry_path();
-    const KeyFilePtr entry(g_key_file_new());
+    KeyFilePtr entry(g_key_file_new());
     GErrorPtr error;
     if (!g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_NONE, error.out())) {
-        if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return false;
-        // Text that is no key file, or a folder in the entry's place, starts nothing.
-        if (error->domain == G_KEY_FILE_ERROR) return false;
+        if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return KeyFilePtr();
+        if (error->domain == G_KEY_FILE_ERROR) return KeyFilePtr();
         return fail("cannot read the login entry " + path.string() + ": " + error->message);
     }
-    // Nor does an entry without its group, or one the session is told to skip.
-    if (!g_key_file_has_group(entry.get(), entry_group)) return false;
-    return !key_says(entry.get(), "Hidden", true) &&
-           !key_says(entry.get(), "X-GNOME-Autostart-enabled", false);
+    if (!g_key_file_has_group(entry.get(), entry_group) || key_says(entry.get(), "Hidden", true) ||
+        key_says(entry.get(), "X-GNOME-Autostart-enabled", false)) {
+        return KeyFilePtr();
+    }
+    return entry;
+}
+
+Result<bool> XdgAutostart::is_enabled() {
+    auto entry = read_enabled_entry();
+    if (!entry) return fail(entry.error());
+    return static_cast<bool>(*entry);
+}
+
+Result<> XdgAutostart::follow_running_program() {
+    auto entry = read_enabled_entry();
+    if (!entry) return fail(entry.error());
+    if (!*entry) return {};
+    const auto value = [&](const char* key) {
+        const GCharPtr text(g_key_file_get_string(entry->get(), entry_group, key, nullptr));
+        return std::string(text ? text.get() : "");
+    };
+    if (value("Exec") == exec_line(executable_, args_) && value("TryExec") == executable_.string()) return {};
+    return enable();
 }
 
 Result<> XdgAutostart::enable() {

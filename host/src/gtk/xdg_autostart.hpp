@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/autostart.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
 
@@ -15,10 +16,13 @@ public:
     Result<bool> is_enabled() override;
     Result<> enable() override;
     Result<> disable() override;
+    Result<> follow_running_program() override;
 
     std::filesystem::path entry_path() const;
 
 private:
+    Result<KeyFilePtr> read_enabled_entry() const;
+
     std::filesystem::path config_home_;
     std::filesystem::path executable_;
     std::vector<std::string> args_;

@@ -3,11 +3,22 @@
 #include <variant>
 
 #include "core/default_icon.hpp"
+#include "core/log.hpp"
 
 namespace tz {
 
 Window* Host::find_window(std::string_view label) {
-    return window_ && window_->label() == label ? window_ : nullptr;
+    return window_ && window_->label() == label ? &*window_ : nullptr;
+}
+
+void Host::watch_always_on_top(std::function<void(bool on_top)> changed) {
+    if (window_) changed(window_->on_top());
+    on_top_watchers_.push_back(std::move(changed));
+}
+
+void Host::tell_always_on_top(bool on_top) {
+    events_.send("window.always_on_top_changed", {{"value", on_top}});
+    for (const auto& watcher : on_top_watchers_) watcher(on_top);
 }
 
 const RgbaIcon* Host::default_window_icon() const { return tz::default_window_icon(); }
@@ -18,6 +29,10 @@ Result<> Host::register_facilities(const HostSetup& setup) {
             auto autostart = backend_.make_autostart(login->args);
             if (!autostart) return fail(autostart.error());
             autostart_ = std::move(*autostart);
+            // A login entry switched on for a build that moved or went keeps starting the widget.
+            if (auto followed = autostart_->follow_running_program(); !followed) {
+                log_line("the login entry stays as it is: %s", followed.error().c_str());
+            }
         } else {
             // The link opener's scope is checked on every request.
             launcher_ = backend_.make_url_launcher();
@@ -58,7 +73,7 @@ Result<int> Host::run(const HostSetup& setup) {
     // Window, then page, then tray: each exists before the next starts.
     auto window = backend_.create_window(*context.window, setup.window_event_handler);
     if (!window) return fail(window.error());
-    window_ = *window;
+    window_.emplace(**window, [this](bool on_top) { tell_always_on_top(on_top); });
     backend_.present_window();
     auto page = backend_.create_page_view(PageViewSetup{
         .identity = context.identity,

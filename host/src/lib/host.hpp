@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/backend.hpp"
+#include "core/on_top_window.hpp"
 
 namespace tz {
 
@@ -26,6 +28,10 @@ public:
     Window* find_window(std::string_view label) override;
     const RgbaIcon* default_window_icon() const override;
     Result<> create_tray(const TrayDefinition& tray) override { return backend_.create_tray(tray); }
+    Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
+        return backend_.set_tray_item_checked(item_id, checked);
+    }
+    void watch_always_on_top(std::function<void(bool on_top)> changed) override;
     [[noreturn]] void exit(int status) override {
         backend_.exit(status);
         std::abort();  // the backend's exit does not return
@@ -33,6 +39,8 @@ public:
 
 private:
     Result<> register_facilities(const HostSetup& setup);
+    // The page and the tray hear the same news: whichever set it, the other shows it.
+    void tell_always_on_top(bool on_top);
 
     Backend& backend_;
     std::unique_ptr<Autostart> autostart_;
@@ -41,7 +49,8 @@ private:
     std::string shell_version_;
     PageEvents events_;
     std::optional<HostServices> services_;
-    Window* window_ = nullptr;
+    std::optional<OnTopWindow> window_;
+    std::vector<std::function<void(bool)>> on_top_watchers_;
 };
 
 }  // namespace tz

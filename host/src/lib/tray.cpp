@@ -9,7 +9,7 @@ namespace {
 std::vector<MenuItemDefinition> tray_menu() {
     return {
         {.id = "show_hide", .label = "Show/Hide"},
-        {.id = "always_on_top", .label = "Always on Top"},
+        {.id = "always_on_top", .label = "Always on Top", .checked = false},
         {.id = "quit", .label = "Quit"},
     };
 }
@@ -34,7 +34,12 @@ Result<> setup_tray(Shell& shell) {
         .on_menu_choice = [&shell](std::string_view id) { handle_menu_choice(shell, id); },
         .on_event = [&shell](const TrayEvent& event) { handle_tray_click(shell, event); },
     };
-    return shell.create_tray(tray);
+    if (auto created = shell.create_tray(tray); !created) return created;
+    // The check mark shows the window's state, whoever changed it.
+    shell.watch_always_on_top([&shell](bool on_top) {
+        (void)shell.set_tray_item_checked("always_on_top", on_top);
+    });
+    return {};
 }
 
 Window* find_main_window(Shell& shell) {
@@ -43,7 +48,8 @@ Window* find_main_window(Shell& shell) {
 
 void toggle_main_window(Window& window) {
     // Window operations that fail change nothing worth reporting: the user clicks again.
-    if (window.is_visible().value_or(false)) {
+    // A minimized window is out of sight: one click brings it back, restored and focused.
+    if (window.is_visible().value_or(false) && !window.flags().minimized) {
         (void)window.hide();
         return;
     }

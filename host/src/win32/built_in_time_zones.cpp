@@ -3,8 +3,11 @@
 namespace tz::win32 {
 
 Result<std::shared_ptr<const ZoneNames>> BuiltInTimeZones::names() {
-    static const auto names = std::make_shared<const ZoneNames>(read_zone_names(
-        built_in_compiled_zone_source, built_in_country_table, built_in_country_names));
+    static const auto names = [] {
+        auto read = read_zone_names(built_in_compiled_zone_source, built_in_country_table, built_in_country_names);
+        add_cities(read, read_city_table(built_in_city_table));
+        return std::make_shared<const ZoneNames>(std::move(read));
+    }();
     return names;
 }
 

@@ -11,6 +11,7 @@ namespace tz::win32 {
 extern const std::string_view built_in_compiled_zone_source;  // tzdata.zi's zone and link lines
 extern const std::string_view built_in_country_table;         // zone.tab
 extern const std::string_view built_in_country_names;         // iso3166.tab
+extern const std::string_view built_in_city_table;            // libgweather's cities (core/time_zones.hpp)
 
 class BuiltInTimeZones final : public TimeZoneDatabase {
   public:

@@ -116,7 +116,7 @@ Result<bool> RunKeyAutostart::is_enabled() {
     return !approval_switches_off(*approval);
 }
 
-Result<> RunKeyAutostart::enable() {
+Result<> RunKeyAutostart::write_run_value() {
     if (!executable_.is_absolute()) {
         return fail("cannot write the login entry " + entry_name() + ": the executable path " +
                     narrowed(executable_.wstring()) + " is not absolute");
@@ -134,6 +134,18 @@ Result<> RunKeyAutostart::enable() {
     if (status != ERROR_SUCCESS) {
         return fail("cannot write the login entry " + entry_name() + ": " + system_message(status));
     }
+    return {};
+}
+
+Result<> RunKeyAutostart::follow_running_program() {
+    auto value = read_run_value();
+    if (!value) return fail(value.error());
+    if (value->empty() || *value == command_line()) return {};
+    return write_run_value();
+}
+
+Result<> RunKeyAutostart::enable() {
+    if (auto written = write_run_value(); !written) return written;
     if (LSTATUS approval = remove_value(startup_approved_key_path); approval != ERROR_SUCCESS) {
         return fail("the login entry " + entry_name() +
                     " is written, but the system's startup list keeps it switched off: " +

@@ -30,11 +30,16 @@ public:
     Result<> enable() override;
     // Removes the value (and the startup-apps list's record of it); nothing there is fine.
     Result<> disable() override;
+    // A Run value that starts another program (or this one otherwise) is written anew for
+    // this executable; the startup-apps list's switch stays the user's.
+    Result<> follow_running_program() override;
 
     // What the value holds: "\"C:\\...\\tzolvan-clock.exe\" --minimized".
     std::wstring command_line() const;
 
 private:
+    Result<> write_run_value();
+
     std::filesystem::path executable_;
     std::vector<std::string> args_;
 };

@@ -90,18 +90,42 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
         tray->icon_.reset(make_icon(definition.icon));
     }
     if (!tray->icon_) return fail("the tray icon's image could not be made");
-    tray->menu_.reset(CreatePopupMenu());
-    if (!tray->menu_) return fail("the tray menu could not be made");
-    UINT command = 1;
-    for (const auto& item : definition.menu) {
-        const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
-        if (!AppendMenuW(tray->menu_.get(), flags, command++, widened(item.label).c_str())) {
-            return fail("the tray menu item " + item.id + " could not be made");
-        }
-    }
+    auto menu = make_tray_menu(definition.menu);
+    if (!menu) return fail(menu.error());
+    tray->menu_ = std::move(*menu);
 
     tray->show_icon();
     return tray;
+}
+
+Result<> Tray::set_item_checked(std::string_view item_id, bool checked) {
+    return check_menu_item(menu_.get(), definition_.menu, item_id, checked);
+}
+
+Result<MenuHandle> make_tray_menu(const std::vector<MenuItemDefinition>& items) {
+    MenuHandle menu(CreatePopupMenu());
+    if (!menu) return fail("the tray menu could not be made");
+    UINT command = 1;
+    for (const auto& item : items) {
+        const UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED) |
+                           (item.checked.value_or(false) ? MF_CHECKED : MF_UNCHECKED);
+        if (!AppendMenuW(menu.get(), flags, command++, widened(item.label).c_str())) {
+            return fail("the tray menu item " + item.id + " could not be made");
+        }
+    }
+    return menu;
+}
+
+Result<> check_menu_item(HMENU menu, std::vector<MenuItemDefinition>& items, std::string_view item_id,
+                         bool checked) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].id != item_id) continue;
+        if (!items[i].checked) return fail("the tray item " + std::string(item_id) + " has no check mark");
+        items[i].checked = checked;
+        CheckMenuItem(menu, static_cast<UINT>(i + 1), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        return {};
+    }
+    return fail("the tray has no item " + std::string(item_id));
 }
 
 void Tray::show_icon() {

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/shell.hpp"
 #include "win32/handles.hpp"
@@ -17,6 +19,8 @@ public:
     // area that does not take it yet (Explorer still starting at login) is no failure: the
     // icon is added as soon as it does.
     static Result<std::unique_ptr<Tray>> create(const TrayDefinition& definition);
+    // Sets the check mark (MFS_CHECKED) of the toggle item `item_id`.
+    Result<> set_item_checked(std::string_view item_id, bool checked);
 
 private:
     explicit Tray(const TrayDefinition& definition) : definition_(definition) {}
@@ -37,6 +41,13 @@ private:
     bool key_selected_ = false;
     DWORD last_key_select_ = 0;  // GetTickCount of the last NIN_KEYSELECT
 };
+
+// The menu of `items`: its commands are the items' places, from 1; a toggle item is checked
+// (MFS_CHECKED) while its state is true.
+Result<MenuHandle> make_tray_menu(const std::vector<MenuItemDefinition>& items);
+// Sets the check mark of the toggle item `item_id` in the menu and in `items`.
+Result<> check_menu_item(HMENU menu, std::vector<MenuItemDefinition>& items, std::string_view item_id,
+                         bool checked);
 
 // The icon as a Windows icon (32-bit colour with alpha), from rows of RGBA pixels.
 HICON make_icon(const RgbaIcon& image);

@@ -73,6 +73,10 @@ public:
         tray_ = std::move(*tray);
         return {};
     }
+    Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
+        if (!tray_) return fail("there is no tray");
+        return tray_->set_item_checked(item_id, checked);
+    }
 
     // The window hears of a set clock and of a resume: top-level windows get both.
     void watch_clock(std::function<void(ClockChange)> changed) override {

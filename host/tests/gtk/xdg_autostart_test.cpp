@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ TEST_F(XdgAutostartEntry, RegistersQueriesAndRemovesTheEntry) {
               "Type=Application\n"
               "Name=Tzolvan Clock\n"
               "Exec=/opt/tzolvan/tzolvan-clock --minimized\n"
+              "TryExec=/opt/tzolvan/tzolvan-clock\n"
               "X-GNOME-Autostart-enabled=true\n"
               "Terminal=false\n");
     EXPECT_EQ(autostart.is_enabled(), true);
@@ -118,6 +120,46 @@ TEST_F(XdgAutostartEntry, RegistersQueriesAndRemovesTheEntry) {
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(autostart.is_enabled(), false);
     EXPECT_TRUE(autostart.disable());
+}
+
+// At start, an entry switched on for another build (moved, removed, or the installed one) is
+// written for the running program; one switched off, or none, is left alone.
+TEST_F(XdgAutostartEntry, AtStartAnEnabledEntryFollowsTheRunningProgram) {
+    const std::string running = "/usr/bin/tzolvan-clock";
+    const std::string ours = "[Desktop Entry]\nType=Application\nName=Tzolvan Clock\n"
+                             "Exec=/usr/bin/tzolvan-clock --minimized\nTryExec=/usr/bin/tzolvan-clock\n"
+                             "X-GNOME-Autostart-enabled=true\nTerminal=false\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // nothing: no entry
+        std::optional<std::string> after;   // nothing: no entry
+    };
+    const std::string moved = "[Desktop Entry]\nType=Application\nExec=/home/ann/build/tzolvan-clock --minimized\n"
+                              "TryExec=/home/ann/build/tzolvan-clock\n";
+    const std::string older = "[Desktop Entry]\nType=Application\nExec=/usr/bin/tzolvan-clock --minimized\n";
+    const std::string kept = ours + "X-GNOME-Autostart-Delay=5\n";
+    const std::string off = moved + "X-GNOME-Autostart-enabled=false\n";
+    const std::string hidden = moved + "Hidden=true\n";
+    const std::vector<Case> cases{
+        {"another build's", moved, ours},
+        {"one without TryExec", older, ours},
+        {"already this program's, with a key of the user's", kept, kept},
+        {"switched off", off, off},
+        {"hidden", hidden, hidden},
+        {"none", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(entry, ignored);
+        if (c.before) write_text(entry, *c.before);
+        ASSERT_TRUE(autostart_for(running).follow_running_program());
+        if (c.after) {
+            EXPECT_EQ(read_text(entry), *c.after);
+        } else {
+            EXPECT_FALSE(fs::exists(entry));
+        }
+    }
 }
 
 TEST_F(XdgAutostartEntry, QuotesTheExecutableSoTheSessionRunsExactlyIt) {

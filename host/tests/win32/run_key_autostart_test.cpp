@@ -110,6 +110,31 @@ TEST_F(RunKey, CountsOnlyAValueThatStartsThisExecutable) {
     EXPECT_EQ(autostart.is_enabled(), false);
 }
 
+// At start, a Run value for another build is written for the running executable; the
+// startup list's switch-off stays the user's, and no value is made where there was none.
+TEST_F(RunKey, AtStartAValueOfAnotherBuildFollowsTheRunningExecutable) {
+    RunKeyAutostart autostart(executable, {"--minimized"});
+    ASSERT_TRUE(autostart.follow_running_program());
+    EXPECT_EQ(run_value(), L"<none>");
+
+    for (const std::wstring& before : {std::wstring(L"\"C:\\Old build\\tzolvan-clock.exe\" --minimized"),
+                                       L"\"" + executable.wstring() + L"\""}) {
+        SCOPED_TRACE(std::string(before.begin(), before.end()));
+        set_run_value(before);
+        ASSERT_TRUE(autostart.follow_running_program());
+        EXPECT_EQ(run_value(), autostart.command_line());
+        EXPECT_EQ(autostart.is_enabled(), true);
+    }
+
+    const std::vector<BYTE> off{0x03, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+    set_run_value(L"\"C:\\Old build\\tzolvan-clock.exe\" --minimized");
+    set_approval(off);
+    ASSERT_TRUE(autostart.follow_running_program());
+    EXPECT_EQ(run_value(), autostart.command_line());
+    EXPECT_TRUE(approval_present());
+    EXPECT_EQ(autostart.is_enabled(), false);
+}
+
 TEST_F(RunKey, FollowsTheStartupListsSwitch) {
     RunKeyAutostart autostart(executable, {"--minimized"});
     ASSERT_TRUE(autostart.enable());

@@ -80,17 +80,19 @@ export const openUrl = (url: string) => invoke<void>("opener.open_url", { url })
 export type ClockChange = "set" | "resumed" | "zone";
 const clockChanges: readonly string[] = ["set", "resumed", "zone"] satisfies ClockChange[];
 
-/**
- * Calls `callback` each time the host says the wall clock may have jumped; returns what stops
- * it. An event of another shape is ignored, like an answer that does not fit. Without a host
- * (a plain browser, unit tests) nothing is ever told.
- */
-export function onClockChanged(callback: (change: ClockChange) => void): () => void {
+// Calls `callback` with what `read` makes of each event `name`'s detail, skipping the details
+// it makes nothing of (undefined), as an answer that does not fit is. Without a host (a plain
+// browser, unit tests) nothing is ever told.
+function onHostEvent<T>(
+  name: string,
+  read: (detail: Record<string, unknown>) => T | undefined,
+  callback: (value: T) => void,
+) {
   const host = bridge();
   if (typeof host?.listen !== "function") return () => {};
-  return host.listen("clock.changed", (detail) => {
-    const reason = detail?.reason;
-    if (typeof reason === "string" && clockChanges.includes(reason)) callback(reason as ClockChange);
+  return host.listen(name, (detail) => {
+    const value = read(detail ?? {});
+    if (value !== undefined) callback(value);
   });
 }
 /** Whether the settings reach the disk; `reason` says why not, and is null when they do. */
@@ -99,3 +101,22 @@ export interface StorageStatus {
   reason: string | null;
 }
 export const storageStatus = () => invoke<StorageStatus>("storage.status");
+
+/** Calls `callback` each time the host says the wall clock may have jumped; returns what stops it. */
+export const onClockChanged = (callback: (change: ClockChange) => void) =>
+  onHostEvent(
+    "clock.changed",
+    ({ reason }) => (clockChanges.includes(reason as string) ? (reason as ClockChange) : undefined),
+    callback,
+  );
+
+/**
+ * Calls `callback` with the window's always-on-top state each time it changes, from the tray
+ * or from the page; returns what stops it.
+ */
+export const onAlwaysOnTopChanged = (callback: (onTop: boolean) => void) =>
+  onHostEvent(
+    "window.always_on_top_changed",
+    ({ value }) => (typeof value === "boolean" ? value : undefined),
+    callback,
+  );

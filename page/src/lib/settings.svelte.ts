@@ -56,6 +56,8 @@ export interface SettingsHost {
   disableAutostart(): Promise<void>;
   /** The handle on the window labelled "main". */
   windowHandle(): WindowHandle;
+  /** Hears the window's always-on-top state whenever the tray or the page changes it. */
+  onAlwaysOnTopChanged?(callback: (onTop: boolean) => void): () => void;
 }
 
 /** Anything whose style takes custom properties, normally document.documentElement. */
@@ -360,6 +362,13 @@ export function createSettings({
 
     windowHandle = host.windowHandle();
     applySettings();
+    // The window's state is the record's: a switch from the tray is what the checkbox shows
+    // and what the next start restores.
+    host.onAlwaysOnTopChanged?.((onTop) => {
+      if (record.alwaysOnTop === onTop) return;
+      setField("alwaysOnTop", onTop);
+      saveSettings();
+    });
     await workZoneChecked;
   }
 

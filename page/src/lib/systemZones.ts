@@ -165,6 +165,8 @@ export interface ZoneList {
   todaysNames: Map<string, string>;
   /** zone -> the country it is used in ("Asia/Kolkata" -> "India") */
   countries: Map<string, string>;
+  /** [city, zone] pairs of the system's location database, by name ("San Francisco", "America/Los_Angeles") */
+  cities: [string, string][];
   /**
    * The zone the system runs in, as the system says (its database's name, or a rule of its
    * own such as "EST5EDT,M3.2.0,M11.1.0"); null where the engine's guess stands.
@@ -176,7 +178,17 @@ interface HostZoneList {
   zones: string[];
   formerNames: Record<string, string>;
   countries: Record<string, string>;
+  cities?: unknown;
   system?: string | null;
+}
+
+// Only [name, zone] pairs of texts: an answer of another shape finds no cities.
+function citiesOf(answer: unknown): [string, string][] {
+  if (!Array.isArray(answer)) return [];
+  return answer.filter(
+    (pair): pair is [string, string] =>
+      Array.isArray(pair) && pair.length === 2 && typeof pair[0] === "string" && typeof pair[1] === "string",
+  );
 }
 
 /** The system's zone names, or null when the host cannot give them. */
@@ -193,6 +205,7 @@ export async function systemZoneList(): Promise<ZoneList | null> {
       formerNames,
       todaysNames: new Map(Object.entries(list.formerNames)),
       countries: new Map(Object.entries(list.countries ?? {})),
+      cities: citiesOf(list.cities),
       system: typeof list.system === "string" && list.system !== "" ? list.system : null,
     };
   } catch (error) {

@@ -1,0 +1,47 @@
+// The title bar fades when the pointer leaves, also after the settings panel's Back button
+// took the panel away from under the pointer.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { startBed } from './lib/bed.mjs';
+import { clickTitleButton, computed, hover, leave, waitForClock } from './lib/clock_page.mjs';
+import { waitUntil } from './lib/processes.mjs';
+import { automationPath, startDriven } from './lib/program.mjs';
+import { click } from './lib/x11.mjs';
+
+describe('the title bar after Back', () => {
+  let bed;
+  let program;
+  before(async () => {
+    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
+    bed = await startBed();
+    program = await startDriven(bed);
+    await waitForClock(program);
+  });
+  after(async () => {
+    await program?.stop();
+    await bed?.stop();
+  });
+
+  const controlsOpacity = () => computed(program, '.titlebar .controls', 'opacity');
+
+  // Not yet reliable: on a busy machine the pointer can leave before the engine has looked
+  // again at what is under it, and the widget is then never told.
+  test('Back with the real pointer, then the pointer leaves: the buttons fade', {
+    todo: 'the engine may tell the removed panel, not the widget, that the pointer left',
+  }, async () => {
+    for (let round = 0; round < 2; round++) {
+      await clickTitleButton(program, 'settings');
+      await program.waitForSelector('.settings-panel', 'the settings panel to open');
+      const back = await program.screenPoint('.back-btn');
+      await click(bed, back.x, back.y);
+      await waitUntil(() => program.execute('return !document.querySelector(".settings-panel")'), { what: 'the panel to close' });
+      assert.equal(await controlsOpacity(), '1', 'the pointer is still over the widget');
+      await leave(program);
+      await waitUntil(async () => (await controlsOpacity()) === '0', { timeout: 5000, what: 'the buttons to fade' });
+      // and they come back when the pointer does
+      await hover(program);
+    }
+  });
+});
