@@ -141,8 +141,7 @@ void add_cities(ZoneNames& names, std::vector<City> cities) {
     std::ranges::sort(names.cities, [](const City& a, const City& b) {
         return std::tie(a.name, a.zone) < std::tie(b.name, b.zone);
     });
-    const auto [first, last] = std::ranges::unique(names.cities);
-    names.cities.erase(first, last);
+    names.cities.erase(std::unique(names.cities.begin(), names.cities.end()), names.cities.end());
 }
 
 std::vector<City> read_city_table(std::string_view text) {
