@@ -8,9 +8,7 @@ import { startBed } from './lib/bed.mjs';
 import { openSettings, pickZone, storedSettings, waitForClock } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain, windowTitle } from './lib/program.mjs';
-import { findWindows, keepScreenshot } from './lib/x11.mjs';
-
-const activeWindow = async (bed) => Number(/window id # (0x[0-9a-f]+)/.exec((await bed.run('xprop', ['-root', '_NET_ACTIVE_WINDOW'])).stdout)?.[1]);
+import { activeWindow, findWindows, keepScreenshot } from './lib/x11.mjs';
 
 describe('a second start', () => {
   let bed;

@@ -10,9 +10,7 @@ import { isListening } from './lib/net_probe.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
 import { automationPath, programPath, startDriven, startPlain, windowTitle } from './lib/program.mjs';
 import { freePort } from './lib/webdriver.mjs';
-import {
-  findWindows, isAbove, keepScreenshot, key, pixelsClose, property, requestClose, screenPixel, wmState,
-} from './lib/x11.mjs';
+import { activeWindow, findWindows, isAbove, keepScreenshot, key, pixelsClose, property, requestClose, screenPixel, wmState } from './lib/x11.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
@@ -116,7 +114,9 @@ describe('the window and its page', () => {
   for (const [how, close] of [
     ['a close request from the window manager', (xid) => requestClose(bed, xid)],
     ['Alt+F4', async (xid) => {
+      // the keys go to the active window: a window shown again may not be active yet
       await bed.run('xdotool', ['windowactivate', '--sync', String(xid)], { allowFailure: true });
+      await waitUntil(async () => (await activeWindow(bed)) === xid, { what: 'the window to be active' });
       await key(bed, 'alt+F4');
     }],
   ]) {

@@ -133,6 +133,11 @@ export async function screenshot(bed, file) {
 }
 
 // With TZ_E2E_SHOTS set to a folder, tests leave screenshots of the bed there.
+// The window the window manager has made active (_NET_ACTIVE_WINDOW), or NaN.
+export async function activeWindow(bed) {
+  return Number(/window id # (0x[0-9a-f]+)/.exec((await bed.run('xprop', ['-root', '_NET_ACTIVE_WINDOW'])).stdout)?.[1]);
+}
+
 export async function keepScreenshot(bed, name) {
   const folder = process.env.TZ_E2E_SHOTS;
   if (!folder) return;

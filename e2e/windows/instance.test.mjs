@@ -9,12 +9,10 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
-import { findWindows, keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { activeWindow, findWindows, keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { windowTitle } from '../lib/program.mjs';
 import { PageRequests, WinePrefix, endSessionPath, exePath, startProgram } from './lib/wine_host.mjs';
 import { WineTray } from './lib/wine_tray.mjs';
-
-const activeWindow = async (bed) => Number(/window id # (0x[0-9a-f]+)/.exec((await bed.run('xprop', ['-root', '_NET_ACTIVE_WINDOW'])).stdout)?.[1]);
 
 describe('one clock per session, and the end of the session, under Wine', () => {
   let bed;

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
-import { click, isAbove, keepScreenshot, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { activeWindow, click, isAbove, keepScreenshot, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { windowTitle } from '../lib/program.mjs';
 import { PageRequests, WinePrefix, pageOrigin, exePath, startProgram, taskbarRestartPath as taskbarRestart } from './lib/wine_host.mjs';
 import { WineTray } from './lib/wine_tray.mjs';
@@ -35,6 +35,10 @@ describe('the tray icon under Wine, in trayer', () => {
     await prefix.installStandinRuntime();
     ({ child: program, control } = await startProgram(prefix));
     xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
+    // The window is shown once the page has drawn, and takes the focus: a tray menu that
+    // opened before the window manager had settled that would lose its owner's focus and
+    // close at once, as a menu does.
+    await waitUntil(async () => (await activeWindow(bed)) === xid, { timeout: 30000, what: 'the window to be shown and focused' });
     icons = new WineTray(bed, tray, xid);
   });
   after(async () => {
