@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "core/backend.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
-#include "win32/environment_override.hpp"
 #include "win32/handles.hpp"
 #include "win32/page_watch.hpp"
 #include "win32/webview2.hpp"
@@ -26,7 +24,6 @@ class PageView {
 public:
     // The setup must outlive the view: its callback answers the page's requests.
     PageView(HWND parent, const PageViewSetup& setup);
-    ~PageView();
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 
@@ -53,9 +50,6 @@ public:
     void close(std::chrono::milliseconds within);
 
 private:
-    // How long a new web view waits for the old browser process to end.
-    static constexpr std::chrono::seconds browser_exit_wait{5};
-
     void create_environment();
     void on_environment(HRESULT hr, ICoreWebView2Environment* environment);
     void on_controller(HRESULT hr, ICoreWebView2Controller* controller);
@@ -68,10 +62,6 @@ private:
     HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args);
     void answer_later(std::uint64_t document, const std::string& text);
     void make_again();
-    void watch_browser_exit();
-    void on_browser_exited();
-    static void CALLBACK on_browser_exit_wait_over(HWND, UINT, UINT_PTR id, DWORD);
-    void make_environment_again();
 
     HWND parent_;
     const PageViewSetup& setup_;
@@ -83,14 +73,7 @@ private:
     ComPtr<ICoreWebView2> web_view_;
     bool shown_ = false;
     std::uint64_t document_ = 0;  // counts the documents the view has shown
-    // While the web view is made: see-through from its first frame (see create_environment).
-    std::unique_ptr<EnvironmentOverride> first_frame_background_;
     KernelHandle browser_process_;  // while closing: the browser process to wait for
-    // The environment's browser process and all of its helpers have ended (BrowserProcessExited;
-    // runtimes before that event never say so).
-    bool browser_exited_ = false;
-    unsigned environments_ = 0;  // counts the environments made: an old one's exit is not news
-    bool remake_waits_ = false;  // a new web view waits for the old browser process to end
     std::chrono::steady_clock::time_point close_deadline_;
     PageWatch watch_;
 };

@@ -39,13 +39,6 @@ namespace {
 
 bool process_ending = false;
 
-// The host process's own value of an environment variable, as a program it starts inherits it.
-json environment_variable(const std::wstring& name) {
-    wchar_t value[256] = L"";
-    const DWORD length = GetEnvironmentVariableW(name.c_str(), value, std::size(value));
-    return length > 0 && length < std::size(value) ? json(narrowed(value)) : json(nullptr);
-}
-
 // What the host asked of the runtime: recorded, and in engine mode also handed to the engine
 // (the test bed's Chromium) to carry out.
 void asked(json event) {
@@ -130,7 +123,6 @@ public:
         list_.erase(token.value);
         return S_OK;
     }
-    int count() const { return static_cast<int>(list_.size()); }
     template <class... Args>
     int raise(Args... args) {
         auto copy = list_;  // a handler may remove itself
@@ -790,49 +782,12 @@ private:
 // The newest web view the host made: the one the test drives.
 ComPtr<Controller> current;
 
-class BrowserExitArgs final : public ComObject<ICoreWebView2BrowserProcessExitedEventArgs> {
+class Environment final : public ComObject<ICoreWebView2Environment> {
 public:
-    BrowserExitArgs(DWORD id, bool failed) : id_(id), failed_(failed) {}
-    HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
-        if (!kind) return E_POINTER;
-        *kind = failed_ ? COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED : COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
-        if (!id) return E_POINTER;
-        *id = id_;
-        return S_OK;
-    }
-
-private:
-    DWORD id_;
-    bool failed_;
-};
-
-class Environment;
-// The environments the host holds: each hears of its browser process's end.
-std::vector<Environment*> environments;
-
-class Environment final : public ComObject<ICoreWebView2Environment5> {
-public:
-    Environment() { environments.push_back(this); }
-    ~Environment() override { std::erase(environments, this); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        // Environment5 extends 4, 3, 2 and the first: one vtable answers for all five.
-        if (iid == __uuidof(ICoreWebView2Environment) || iid == __uuidof(ICoreWebView2Environment2) ||
-            iid == __uuidof(ICoreWebView2Environment3) || iid == __uuidof(ICoreWebView2Environment4)) {
-            AddRef();
-            *out = static_cast<ICoreWebView2Environment5*>(this);
-            return S_OK;
-        }
-        return ComObject::QueryInterface(iid, out);
-    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
         if (!done) return E_POINTER;
-        standin::record({{"what", "controller"},
-                         {"parentIsWindow", IsWindow(parent) != FALSE},
-                         {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")}});
+        standin::record({{"what", "controller"}, {"parentIsWindow", IsWindow(parent) != FALSE}});
         auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(done);
         if (standin::engine::connected()) {
             // The engine's page, made ready for the host's first requests, is the web view.
@@ -867,40 +822,7 @@ public:
     UNUSED_METHOD(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                   EventRegistrationToken*)
     UNUSED_METHOD(remove_NewBrowserVersionAvailable, EventRegistrationToken)
-    UNUSED_METHOD(CreateWebResourceRequest, LPCWSTR, LPCWSTR, IStream*, LPCWSTR, ICoreWebView2WebResourceRequest**)
-    UNUSED_METHOD(CreateCoreWebView2CompositionController, HWND,
-                  ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*)
-    UNUSED_METHOD(CreateCoreWebView2PointerInfo, ICoreWebView2PointerInfo**)
-    UNUSED_METHOD(GetAutomationProviderForWindow, HWND, IUnknown**)
-    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* h,
-                                                       EventRegistrationToken* t) override {
-        return exited_.add(h, t);
-    }
-    HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken t) override {
-        return exited_.remove(t);
-    }
-
-    int exit_handlers() const { return exited_.count(); }
-    void browser_exited(DWORD id, bool failed) {
-        auto args = make_com<BrowserExitArgs>(id, failed);
-        exited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
-    }
-
-private:
-    Handlers<ICoreWebView2BrowserProcessExitedEventHandler> exited_;
 };
-
-// The browser process and its helpers have ended: every environment on it hears so, as the
-// runtime raises BrowserProcessExited.
-void on_browser_ended(DWORD id, bool failed) {
-    std::vector<ComPtr<Environment>> hearing;
-    for (Environment* environment : environments) hearing.push_back(ComPtr<Environment>::share(environment));
-    int handlers = 0;
-    for (auto& environment : hearing) handlers += environment->exit_handlers();
-    // Recorded first: what the host does on hearing it comes after.
-    standin::record({{"what", "browser_exited"}, {"failed", failed}, {"handlers", handlers}, {"at", GetTickCount()}});
-    for (auto& environment : hearing) environment->browser_exited(id, failed);
-}
 
 // What the engine reports, on the UI thread: the page's requests, its messages, a crash.
 void on_engine_event(const json& event, const standin::engine::Reply& reply) {
@@ -947,19 +869,13 @@ json run(const json& command) {
         const auto value = standin::local_item(command.value("key", std::string()));
         return {{"value", value ? json(*value) : json(nullptr)}};
     }
-    if (op == "environment_variable") return {{"value", environment_variable(text_of(command, "name"))}};
     if (!current) return {{"error", "the host has made no web view yet"}};
     WebView& view = current->web_view();
     if (op == "request") return view.request(text_of(command, "uri"), command.value("context", 1));
     if (op == "navigate") return view.navigate(text_of(command, "uri"), command.value("frame", false));
     if (op == "new_window") return view.new_window(text_of(command, "uri"));
     if (op == "message") return view.message(text_of(command, "source"), command.at("message"));
-    if (op == "fail") {
-        // The browser process failing takes its web views with it.
-        const int kind = command.value("kind", 1);
-        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) standin::crash_browser_process();
-        return view.fail(kind);
-    }
+    if (op == "fail") return view.fail(command.value("kind", 1));
     if (op == "complete_navigation") return view.complete_navigation(command.value("success", true));
     return {{"error", "unknown op " + op}};
 }
@@ -982,11 +898,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     if (!started) {
         started = true;
         standin::start_control(run);
-        standin::on_browser_ended(on_browser_ended);
     }
+    wchar_t background[32] = L"";
+    const bool background_set =
+        GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, std::size(background)) > 0;
     json event{{"what", "environment"},
                {"at", GetTickCount()},
-               {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")},
+               {"defaultBackgroundColor", background_set ? json(narrowed(background)) : json(nullptr)},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},
                {"userDataFolder", user_data_folder ? json(narrowed(user_data_folder)) : json(nullptr)}};
