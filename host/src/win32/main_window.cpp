@@ -36,12 +36,6 @@
 //   own child windows ignore (WebView2Feedback #118). If the windowed web view ever shows stale
 //   content after a resize (WebView2Feedback #2419), the fallback is WS_EX_NOREDIRECTIONBITMAP
 //   with the web view in visual hosting (composition) mode.
-// - Screen edges: the system's move loop snaps a resizable window that is dragged against an
-//   edge (maximized at the top, half the screen at a side: Aero Snap), which for a topmost
-//   widget means a clock the size of the work area. Snapping applies to windows with a sizing
-//   frame and a maximize box, so a drag runs the move loop without those two styles, and the
-//   size the drag started with is kept against any change during it. Maximizing on request
-//   (the page's double click) and resizing from the edges are untouched.
 // None of this can be seen under Wine, which has no DWM: it is confirmed only on Windows.
 namespace tz::win32 {
 namespace {
@@ -50,9 +44,6 @@ namespace {
 // which Debian's mingw-w64 headers do not have yet.
 constexpr DWORD dwm_border_color = 34;
 constexpr COLORREF dwm_color_none = 0xFFFFFFFE;
-
-// The timer that ends the wait for the page's first drawing.
-constexpr UINT_PTR present_timer = 1;
 
 // No WS_POPUP: see the comment at the top.
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
@@ -173,29 +164,11 @@ void MainWindow::report_shown() {
     const bool shown = is_shown();
     if (shown == shown_) return;
     shown_ = shown;
-    if (!shown) page_focused_ = false;  // activated again when it comes back
     if (hooks_.shown_changed) hooks_.shown_changed(shown);
 }
 
-void MainWindow::present_at_start(std::chrono::milliseconds longest) {
+void MainWindow::present_at_start() {
     if (!definition_.visible) return;
-    presenting_ = true;
-    SetTimer(hwnd_, present_timer, static_cast<UINT>(longest.count()), nullptr);
-}
-
-void MainWindow::cancel_presenting() {
-    if (!presenting_) return;
-    presenting_ = false;
-    KillTimer(hwnd_, present_timer);
-}
-
-void MainWindow::page_drawn() {
-    if (presenting_) present_now();
-}
-
-void MainWindow::present_now() {
-    presenting_ = false;
-    KillTimer(hwnd_, present_timer);
     ShowWindow(hwnd_, definition_.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
     if (definition_.focused) SetForegroundWindow(hwnd_);
@@ -234,7 +207,8 @@ LRESULT MainWindow::edge_at(POINT screen) const {
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (hooks_.request_message && message == hooks_.request_message) {
-        return hooks_.requested ? hooks_.requested() : 0;
+        if (hooks_.requested) hooks_.requested();
+        return 0;
     }
     switch (message) {
     case WM_CREATE: {
@@ -268,19 +242,6 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const LRESULT edge = edge_at(at);
         return edge == HTCAPTION ? HTCLIENT : edge;
     }
-    case WM_NCLBUTTONDOWN:
-        // Only start_dragging presses the caption: the page's drags.
-        if (wparam == HTCAPTION) return move_without_snapping(lparam);
-        break;
-    case WM_WINDOWPOSCHANGING: {
-        auto* change = reinterpret_cast<WINDOWPOS*>(lparam);
-        if (dragged_size_ && !(change->flags & SWP_NOSIZE) &&
-            (change->cx != dragged_size_->cx || change->cy != dragged_size_->cy)) {
-            change->cx = dragged_size_->cx;
-            change->cy = dragged_size_->cy;
-        }
-        break;
-    }
     case WM_NCACTIVATE:
         // Nothing of the frame is drawn, active or not.
         return TRUE;
@@ -296,26 +257,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
-    case WM_TIMER:
-        if (wparam != present_timer) break;
-        // The page has not drawn yet (a busy login, a slow runtime): shown all the same.
-        if (presenting_) present_now();
-        return 0;
     case WM_SETFOCUS:
         // Activation gives the focus to this window; the page's web view is where keys belong.
-        give_focus();
+        if (hooks_.focused) hooks_.focused();
         return 0;
-    case WM_ACTIVATE: {
-        // A window that had the focus when it was hidden gets no WM_SETFOCUS when it is shown
-        // and activated again: the page is given the focus here then.
-        DefWindowProcW(hwnd_, message, wparam, lparam);  // focuses the window
-        if (LOWORD(wparam) == WA_INACTIVE) {
-            page_focused_ = false;
-        } else if (!HIWORD(wparam) && !page_focused_) {
-            give_focus();
-        }
-        return 0;
-    }
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
@@ -361,33 +306,23 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
-    cancel_presenting();
     ShowWindow(hwnd_, SW_HIDE);
     return {};
 }
 
 Result<> MainWindow::show() {
-    cancel_presenting();  // asked for now
     // A minimized window comes back as it was; a hidden one as it was before hiding.
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     return {};
 }
 
-void MainWindow::give_focus() {
-    page_focused_ = true;
-    if (hooks_.focused) hooks_.focused();
-}
-
 Result<> MainWindow::set_focus() {
     if (!IsWindowVisible(hwnd_)) return fail("window is not shown");
     if (!SetForegroundWindow(hwnd_)) return fail("the system refused to focus the window");
-    // Already in front, so not activated again: the page still gets the keys.
-    if (!page_focused_) give_focus();
     return {};
 }
 
 Result<> MainWindow::minimize() {
-    cancel_presenting();
     ShowWindow(hwnd_, SW_MINIMIZE);
     return {};
 }
@@ -412,20 +347,6 @@ Result<> MainWindow::start_dragging() {
     ReleaseCapture();
     PostMessageW(hwnd_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(edge_at(at)), MAKELPARAM(at.x, at.y));
     return {};
-}
-
-// The system's move loop, which runs inside DefWindowProc until the button is let go, without
-// the styles that make it snap (see the comment at the top); they are back once it returns.
-LRESULT MainWindow::move_without_snapping(LPARAM at) {
-    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
-    RECT window{};
-    GetWindowRect(hwnd_, &window);
-    dragged_size_ = SIZE{window.right - window.left, window.bottom - window.top};
-    SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
-    const LRESULT result = DefWindowProcW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, at);
-    dragged_size_.reset();
-    if (hwnd_) SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
-    return result;
 }
 
 Result<> MainWindow::toggle_maximize() {

@@ -3,9 +3,7 @@
 // web view as its only child.
 #include <windows.h>
 
-#include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,7 @@ public:
         std::function<void(ClockChange)> clock_changed;
         // A message another process posts to the window to ask for it (registered message id).
         UINT request_message = 0;
-        std::function<LRESULT()> requested;  // its answer
+        std::function<void()> requested;
     };
 
     MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);
@@ -39,11 +37,8 @@ public:
     // Creates the native window (not yet shown), where the system places a new window, inside
     // the work area of its monitor.
     Result<> create();
-    // Shows it as the definition says (visible and focused) once the page has drawn
-    // (page_drawn), or after `longest` when the page takes longer: an empty window would
-    // only catch clicks meant for what lies under it.
-    void present_at_start(std::chrono::milliseconds longest);
-    void page_drawn();
+    // Shows it as the definition says: visible and focused.
+    void present_at_start();
     void follow(Hooks hooks) { hooks_ = std::move(hooks); }
     // Visible and not minimized.
     bool is_shown() const;
@@ -79,21 +74,13 @@ private:
     LRESULT edge_at(POINT screen) const;
     UINT dpi() const;
     void keep_inside_work_area();
-    LRESULT move_without_snapping(LPARAM at);
     void report_shown();
-    void present_now();
-    void give_focus();
-    // A show, hide or minimize asked for before the page drew decides instead.
-    void cancel_presenting();
 
     const WindowDefinition& definition_;
     std::string label_;
     WindowEventHandler on_event_;
     Hooks hooks_;
     bool shown_ = false;
-    bool presenting_ = false;                // waits for the page to draw before it is first shown
-    std::optional<SIZE> dragged_size_;      // while the system's move loop drags the window
-    bool page_focused_ = false;  // given the focus since the window was last active and shown
     HWND hwnd_ = nullptr;
 };
 
