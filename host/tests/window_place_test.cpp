@@ -152,7 +152,8 @@ TEST_F(KeptPlaceFile, ADamagedFileIsIgnoredWithOneLine) {
 }
 
 TEST_F(KeptPlaceFile, AFolderThatCannotBeWrittenIsAnError) {
-    KeptPlace kept(folder / "missing" / "window-place.json");
+    write_text("a file where the folder would be");
+    KeptPlace kept(file / "window-place.json");
     auto kept_now = kept.keep(true, Point{1, 2});
     ASSERT_FALSE(kept_now);
     EXPECT_NE(kept_now.error().find("cannot write the kept window place"), std::string::npos) << kept_now.error();

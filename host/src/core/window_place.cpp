@@ -99,6 +99,9 @@ Result<> KeptPlace::write(Point place) {
     // A new file renamed over the old one: a crash mid-write leaves the old place, never half a new one.
     auto temporary = file_;
     temporary += ".new";
+    std::error_code ignored;
+    // The web view may not have made the data folder yet; where it has, this changes nothing.
+    std::filesystem::create_directories(file_.parent_path(), ignored);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << window_place_text(place);
@@ -108,7 +111,6 @@ Result<> KeptPlace::write(Point place) {
                         std::strerror(errno));
         }
     }
-    std::error_code ignored;
     std::filesystem::permissions(temporary,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  ignored);
