@@ -267,6 +267,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
         report_shown();
         if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
+        // A move made in one step (a snap, a program, the window manager under Wine) ends at
+        // once; a drag ends with WM_EXITSIZEMOVE. Minimized and maximized places are not the user's.
+        if (!(change->flags & SWP_NOMOVE) && !in_size_move_ && kept_place_ && is_shown() && !IsZoomed(hwnd_)) {
+            kept_place_->move_ended(place_of(hwnd_));
+        }
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
     case WM_SETFOCUS:
@@ -287,9 +292,13 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // Sent on every resume, whether or not a user is there (PBT_APMRESUMESUSPEND may follow).
         if (wparam == PBT_APMRESUMEAUTOMATIC && hooks_.clock_changed) hooks_.clock_changed(ClockChange::resumed);
         return TRUE;
+    case WM_ENTERSIZEMOVE:
+        in_size_move_ = true;
+        break;
     case WM_EXITSIZEMOVE:
-        // The user's move (or resize) ended: one write, not one per step of the drag.
-        if (kept_place_) kept_place_->move_ended(place_of(hwnd_));
+        // The user's drag ended: one write, not one per step of it.
+        in_size_move_ = false;
+        if (kept_place_ && !IsZoomed(hwnd_)) kept_place_->move_ended(place_of(hwnd_));
         break;
     case FullscreenWatch::message:
         if (fullscreen_watch_) {

@@ -97,6 +97,7 @@ private:
     bool shown_ = false;
     HWND hwnd_ = nullptr;
     std::unique_ptr<KeptPlace> kept_place_;
+    bool in_size_move_ = false;  // the system's move or resize loop runs
     FullscreenRule fullscreen_rule_;
     std::unique_ptr<FullscreenWatch> fullscreen_watch_;
 };
