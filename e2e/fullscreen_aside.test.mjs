@@ -12,7 +12,7 @@ import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, outDir, startDriven } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
-import { netWmState } from './lib/x11.mjs';
+import { keepScreenshot, netWmState } from './lib/x11.mjs';
 
 describe('stepping aside for full-screen work', () => {
   let bed;
@@ -62,8 +62,10 @@ describe('stepping aside for full-screen work', () => {
       await fullScreen(true);
       await waitForWidget('IsUnMapped');
       assert.deepEqual(await program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: false });
+      await keepScreenshot(bed, 'fullscreen-aside-hidden');
       await fullScreen(false);
       await waitForWidget('IsViewable');
+      await keepScreenshot(bed, 'fullscreen-aside-back');
     }
   });
 
