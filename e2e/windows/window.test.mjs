@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from '../lib/bed.mjs';
 import { waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
-import { keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { findWindows, keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { PageRequests, WinePrefix, exePath, startPlacedPath, startProgram } from './lib/wine_host.mjs';
 
 const windowTitle = 'Tzolvan Clock';
@@ -75,6 +75,49 @@ describe('the window under Wine', () => {
   }
 
   const lastEvent = async (what) => (await control.events(what)).at(-1);
+
+  // The program waits this long for the page's first drawing before it shows the window anyway.
+  const firstDrawWait = 5000;
+
+  // Starts with the stand-in holding the page's navigation until the test completes it; the
+  // window exists (unmapped) by the time the page is asked for.
+  async function startHeld() {
+    control?.close();
+    await program?.stop();
+    ({ child: program, control } = await startProgram(prefix, { env: { TZ_STANDIN_HOLD_NAVIGATION: '1' } }));
+    await waitUntil(async () => (await control.events('navigate')).length > 0, { timeout: 30000, what: 'the page to be asked for' });
+    const [xid] = await waitUntil(async () => {
+      const ids = await findWindows(bed, windowTitle);
+      return ids.length ? ids : null;
+    }, { what: 'the window to exist' });
+    return xid;
+  }
+  const firstShown = async () => (await control.events('visible')).find((e) => e.value === true);
+
+  test('the window is shown once the page\'s first navigation has completed, not before', async () => {
+    const xid = await startHeld();
+    const [environment] = await control.events('environment');
+    const early = await firstShown();
+    assert.ok(!early || early.at - environment.at >= firstDrawWait / 2, 'not shown while the page is still loading');
+    await control.send({ op: 'complete_navigation' });
+    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    const [completed] = await control.events('navigation_completed');
+    const shown = await firstShown();
+    // On a machine so busy that the wait ran out first, the window came at the wait's end.
+    assert.ok(shown.at >= completed.at || shown.at - environment.at >= firstDrawWait / 2,
+      `shown at ${shown.at}, completed at ${completed.at}, the runtime started at ${environment.at}`);
+    await keepScreenshot(bed, 'win-shown-when-drawn');
+  });
+
+  test('a page that never completes its navigation gets the window shown after a few seconds', async () => {
+    const xid = await startHeld();
+    const [environment] = await control.events('environment');
+    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { timeout: 30000, what: 'the window to show' });
+    assert.deepEqual(await control.events('navigation_completed'), []);
+    const shown = await firstShown();
+    // The wait starts just before the runtime is asked for the web view.
+    assert.ok(shown.at - environment.at >= firstDrawWait / 2, `shown ${shown.at - environment.at} ms after the runtime started`);
+  });
 
   test('the web view is told it is not seen while the window is hidden or minimized, and seen again', async () => {
     const { page, xid } = await start();

@@ -45,6 +45,9 @@ namespace {
 constexpr DWORD dwm_border_color = 34;
 constexpr COLORREF dwm_color_none = 0xFFFFFFFE;
 
+// The timer that ends the wait for the page's first drawing.
+constexpr UINT_PTR present_timer = 1;
+
 // No WS_POPUP: see the comment at the top.
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
 
@@ -167,8 +170,25 @@ void MainWindow::report_shown() {
     if (hooks_.shown_changed) hooks_.shown_changed(shown);
 }
 
-void MainWindow::present_at_start() {
+void MainWindow::present_at_start(std::chrono::milliseconds longest) {
     if (!definition_.visible) return;
+    presenting_ = true;
+    SetTimer(hwnd_, present_timer, static_cast<UINT>(longest.count()), nullptr);
+}
+
+void MainWindow::cancel_presenting() {
+    if (!presenting_) return;
+    presenting_ = false;
+    KillTimer(hwnd_, present_timer);
+}
+
+void MainWindow::page_drawn() {
+    if (presenting_) present_now();
+}
+
+void MainWindow::present_now() {
+    presenting_ = false;
+    KillTimer(hwnd_, present_timer);
     ShowWindow(hwnd_, definition_.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
     if (definition_.focused) SetForegroundWindow(hwnd_);
@@ -257,6 +277,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
+    case WM_TIMER:
+        if (wparam != present_timer) break;
+        // The page has not drawn yet (a busy login, a slow runtime): shown all the same.
+        if (presenting_) present_now();
+        return 0;
     case WM_SETFOCUS:
         // Activation gives the focus to this window; the page's web view is where keys belong.
         if (hooks_.focused) hooks_.focused();
@@ -306,11 +331,13 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
+    cancel_presenting();
     ShowWindow(hwnd_, SW_HIDE);
     return {};
 }
 
 Result<> MainWindow::show() {
+    cancel_presenting();  // asked for now
     // A minimized window comes back as it was; a hidden one as it was before hiding.
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     return {};
@@ -323,6 +350,7 @@ Result<> MainWindow::set_focus() {
 }
 
 Result<> MainWindow::minimize() {
+    cancel_presenting();
     ShowWindow(hwnd_, SW_MINIMIZE);
     return {};
 }

@@ -3,6 +3,7 @@
 // web view as its only child.
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +38,11 @@ public:
     // Creates the native window (not yet shown), where the system places a new window, inside
     // the work area of its monitor.
     Result<> create();
-    // Shows it as the definition says: visible and focused.
-    void present_at_start();
+    // Shows it as the definition says (visible and focused) once the page has drawn
+    // (page_drawn), or after `longest` when the page takes longer: an empty window would
+    // only catch clicks meant for what lies under it.
+    void present_at_start(std::chrono::milliseconds longest);
+    void page_drawn();
     void follow(Hooks hooks) { hooks_ = std::move(hooks); }
     // Visible and not minimized.
     bool is_shown() const;
@@ -75,12 +79,16 @@ private:
     UINT dpi() const;
     void keep_inside_work_area();
     void report_shown();
+    void present_now();
+    // A show, hide or minimize asked for before the page drew decides instead.
+    void cancel_presenting();
 
     const WindowDefinition& definition_;
     std::string label_;
     WindowEventHandler on_event_;
     Hooks hooks_;
     bool shown_ = false;
+    bool presenting_ = false;  // waits for the page to draw before it is first shown
     HWND hwnd_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/assets.hpp"
 #include "core/log.hpp"
@@ -145,6 +146,13 @@ Result<> PageView::configure() {
             }).get(),
         &token);
     web_view_->add_FrameNavigationStarting(keep.get(), &token);
+    web_view_->add_NavigationCompleted(
+        make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                if (auto drawn = std::exchange(drawn_, nullptr)) drawn();
+                return S_OK;
+            }).get(),
+        &token);
     // Links go through the opener; the page never opens windows of its own.
     web_view_->add_NewWindowRequested(
         make_handler<ICoreWebView2NewWindowRequestedEventHandler>(

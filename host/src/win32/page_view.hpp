@@ -30,6 +30,9 @@ public:
     // Starts creating the web view; `done` is called once, from the message loop, when it
     // shows the page's first navigation or when creating it failed.
     void start(std::function<void(Result<>)> done);
+    // `drawn` is called once, when the page's first navigation has completed (successfully or
+    // not: the window is shown either way).
+    void on_first_drawn(std::function<void()> drawn) { drawn_ = std::move(drawn); }
     void fit(const RECT& bounds);
     // The window is shown, or hidden or minimized: a web view that is not seen is told so, and
     // the runtime throttles its page (timers, animations) and trims its caches.
@@ -62,6 +65,7 @@ private:
     const PageViewSetup& setup_;
     std::vector<std::string> scripts_;
     std::function<void(Result<>)> done_;
+    std::function<void()> drawn_;
     ComPtr<ICoreWebView2Environment> environment_;
     ComPtr<ICoreWebView2Controller> controller_;
     ComPtr<ICoreWebView2> web_view_;

@@ -64,7 +64,7 @@ public:
 
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
-    void present_window() override { window_->present_at_start(); }
+    void present_window() override { window_->present_at_start(first_draw_wait); }
     Result<> create_page_view(const PageViewSetup& setup) override;
     Result<> create_tray(const TrayDefinition& definition) override {
         auto tray = Tray::create(definition);
@@ -110,6 +110,8 @@ public:
 private:
     // How long the end waits for the web view's browser process.
     static constexpr std::chrono::seconds browser_end_wait{5};
+    // How long the window waits for the page's first drawing before it is shown anyway.
+    static constexpr std::chrono::seconds first_draw_wait{5};
 
     void follow_window();
 
@@ -152,6 +154,7 @@ Result<Window*> Win32Shell::create_window(const WindowDefinition& definition,
 Result<> Win32Shell::create_page_view(const PageViewSetup& setup) {
     page_setup_ = setup;
     page_ = std::make_unique<PageView>(window_->hwnd(), page_setup_);
+    page_->on_first_drawn([this] { window_->page_drawn(); });
     follow_window();
 
     std::optional<Result<>> loaded;

@@ -406,6 +406,36 @@ private:
     int kind_;
 };
 
+class NavigationDoneArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    explicit NavigationDoneArgs(bool success) : success_(success) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+        if (!success) return E_POINTER;
+        *success = success_ ? TRUE : FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+        if (!status) return E_POINTER;
+        *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(success_ ? 0 : 1);  // UNKNOWN
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+        if (!id) return E_POINTER;
+        *id = 1;
+        return S_OK;
+    }
+
+private:
+    bool success_;
+};
+
+// TZ_STANDIN_HOLD_NAVIGATION set: a navigation completes only when the test says so (op
+// complete_navigation), as on a busy machine; else right after it was asked for.
+bool navigations_held() {
+    static const bool held = GetEnvironmentVariableW(L"TZ_STANDIN_HOLD_NAVIGATION", nullptr, 0) > 0;
+    return held;
+}
+
 class WebView final : public ComObject<ICoreWebView2> {
 public:
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
@@ -419,6 +449,7 @@ public:
         if (!uri) return E_INVALIDARG;
         source_ = uri;
         asked({{"what", "navigate"}, {"uri", narrowed(uri)}});
+        complete_later();
         return S_OK;
     }
     UNUSED_METHOD(NavigateToString, LPCWSTR)
@@ -435,8 +466,13 @@ public:
     UNUSED_METHOD(remove_SourceChanged, EventRegistrationToken)
     UNUSED_METHOD(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
     UNUSED_METHOD(remove_HistoryChanged, EventRegistrationToken)
-    UNUSED_METHOD(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*)
-    UNUSED_METHOD(remove_NavigationCompleted, EventRegistrationToken)
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
+                                                      EventRegistrationToken* t) override {
+        return navigation_done_.add(h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken t) override {
+        return navigation_done_.remove(t);
+    }
     HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                           EventRegistrationToken* t) override {
         return frame_navigation_.add(h, t);
@@ -481,6 +517,7 @@ public:
                   ICoreWebView2CapturePreviewCompletedHandler*)
     HRESULT STDMETHODCALLTYPE Reload() override {
         asked({{"what", "reload"}, {"at", GetTickCount()}});
+        complete_later();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR text) override {
@@ -591,12 +628,25 @@ public:
         messages_.raise(static_cast<ICoreWebView2*>(this), args.get());
         return {{"posted", posted_}};
     }
+    // The document loaded (or failed to): NavigationCompleted, later, as the runtime raises it.
+    json complete_navigation(bool success) {
+        standin::record({{"what", "navigation_completed"}, {"success", success}, {"at", GetTickCount()}});
+        auto args = make_com<NavigationDoneArgs>(success);
+        return {{"handlers", navigation_done_.raise(static_cast<ICoreWebView2*>(this), args.get())}};
+    }
     json fail(int kind) {
         auto args = make_com<FailureArgs>(kind);
         return {{"handlers", failed_.raise(static_cast<ICoreWebView2*>(this), args.get())}};
     }
 
 private:
+    // In engine mode the engine says when its page has loaded.
+    void complete_later() {
+        if (standin::engine::connected() || navigations_held()) return;
+        ComPtr<WebView> self = ComPtr<WebView>::share(this);
+        standin::post_to_ui([self] { self->complete_navigation(true); });
+    }
+
     ComPtr<Settings> settings_ = make_com<Settings>();
     std::wstring source_;
     int scripts_ = 0;
@@ -605,6 +655,7 @@ private:
     Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_;
     Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_;
     Handlers<ICoreWebView2ProcessFailedEventHandler> failed_;
+    Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_done_;
     Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages_;
     Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
     Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
@@ -647,7 +698,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-        asked({{"what", "visible"}, {"value", visible != FALSE}});
+        asked({{"what", "visible"}, {"value", visible != FALSE}, {"at", GetTickCount()}});
         ShowWindow(view_window_, visible ? SW_SHOWNA : SW_HIDE);
         return S_OK;
     }
@@ -784,6 +835,8 @@ void on_engine_event(const json& event, const standin::engine::Reply& reply) {
                      json::parse(event.value("json", std::string("null")), nullptr, false));
     } else if (what == "failed") {
         view.fail(event.value("kind", 1));
+    } else if (what == "loaded") {
+        view.complete_navigation(event.value("success", true));
     }
 }
 
@@ -823,6 +876,7 @@ json run(const json& command) {
     if (op == "new_window") return view.new_window(text_of(command, "uri"));
     if (op == "message") return view.message(text_of(command, "source"), command.at("message"));
     if (op == "fail") return view.fail(command.value("kind", 1));
+    if (op == "complete_navigation") return view.complete_navigation(command.value("success", true));
     return {{"error", "unknown op " + op}};
 }
 
@@ -849,6 +903,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     const bool background_set =
         GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, std::size(background)) > 0;
     json event{{"what", "environment"},
+               {"at", GetTickCount()},
                {"defaultBackgroundColor", background_set ? json(narrowed(background)) : json(nullptr)},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},

@@ -262,6 +262,13 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_SLOT(ICoreWebView2NewWindowRequestedEventArgs, GetDeferral);
     TZ_SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_WindowFeatures);
 
+    TZ_INTERFACE(ICoreWebView2NavigationCompletedEventHandler, IUnknown);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke);
+    TZ_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, IUnknown);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId);
+
     TZ_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown);
     TZ_SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke);
     TZ_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown);
