@@ -36,6 +36,12 @@
 //   own child windows ignore (WebView2Feedback #118). If the windowed web view ever shows stale
 //   content after a resize (WebView2Feedback #2419), the fallback is WS_EX_NOREDIRECTIONBITMAP
 //   with the web view in visual hosting (composition) mode.
+// - Screen edges: the system's move loop snaps a resizable window that is dragged against an
+//   edge (maximized at the top, half the screen at a side: Aero Snap), which for a topmost
+//   widget means a clock the size of the work area. Snapping applies to windows with a sizing
+//   frame and a maximize box, so a drag runs the move loop without those two styles, and the
+//   size the drag started with is kept against any change during it. Maximizing on request
+//   (the page's double click) and resizing from the edges are untouched.
 // None of this can be seen under Wine, which has no DWM: it is confirmed only on Windows.
 namespace tz::win32 {
 namespace {
@@ -262,6 +268,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const LRESULT edge = edge_at(at);
         return edge == HTCAPTION ? HTCLIENT : edge;
     }
+    case WM_NCLBUTTONDOWN:
+        // Only start_dragging presses the caption: the page's drags.
+        if (wparam == HTCAPTION) return move_without_snapping(lparam);
+        break;
+    case WM_WINDOWPOSCHANGING: {
+        auto* change = reinterpret_cast<WINDOWPOS*>(lparam);
+        if (dragged_size_ && !(change->flags & SWP_NOSIZE) &&
+            (change->cx != dragged_size_->cx || change->cy != dragged_size_->cy)) {
+            change->cx = dragged_size_->cx;
+            change->cy = dragged_size_->cy;
+        }
+        break;
+    }
     case WM_NCACTIVATE:
         // Nothing of the frame is drawn, active or not.
         return TRUE;
@@ -375,6 +394,20 @@ Result<> MainWindow::start_dragging() {
     ReleaseCapture();
     PostMessageW(hwnd_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(edge_at(at)), MAKELPARAM(at.x, at.y));
     return {};
+}
+
+// The system's move loop, which runs inside DefWindowProc until the button is let go, without
+// the styles that make it snap (see the comment at the top); they are back once it returns.
+LRESULT MainWindow::move_without_snapping(LPARAM at) {
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    dragged_size_ = SIZE{window.right - window.left, window.bottom - window.top};
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
+    const LRESULT result = DefWindowProcW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, at);
+    dragged_size_.reset();
+    if (hwnd_) SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
+    return result;
 }
 
 Result<> MainWindow::toggle_maximize() {

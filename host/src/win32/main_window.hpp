@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     LRESULT edge_at(POINT screen) const;
     UINT dpi() const;
     void keep_inside_work_area();
+    LRESULT move_without_snapping(LPARAM at);
     void report_shown();
     void present_now();
     // A show, hide or minimize asked for before the page drew decides instead.
@@ -88,7 +90,8 @@ private:
     WindowEventHandler on_event_;
     Hooks hooks_;
     bool shown_ = false;
-    bool presenting_ = false;  // waits for the page to draw before it is first shown
+    bool presenting_ = false;                // waits for the page to draw before it is first shown
+    std::optional<SIZE> dragged_size_;      // while the system's move loop drags the window
     HWND hwnd_ = nullptr;
 };
 
