@@ -233,8 +233,7 @@ LRESULT MainWindow::edge_at(POINT screen) const {
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (hooks_.request_message && message == hooks_.request_message) {
-        if (hooks_.requested) hooks_.requested();
-        return 0;
+        return hooks_.requested ? hooks_.requested() : 0;
     }
     switch (message) {
     case WM_CREATE: {

@@ -28,7 +28,7 @@ public:
         std::function<void(ClockChange)> clock_changed;
         // A message another process posts to the window to ask for it (registered message id).
         UINT request_message = 0;
-        std::function<void()> requested;
+        std::function<LRESULT()> requested;  // its answer
     };
 
     MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);

@@ -41,9 +41,8 @@ class Win32Shell final : public Backend {
 public:
     Result<> open(const AppIdentity& identity) override;
     bool runs_elsewhere() override { return instance_->runs_elsewhere(); }
-    Result<> show_running_instance() override {
-        return instance_->ask_running_instance_to_show(main_window_class);
-    }
+    // Asked already, when the program opened.
+    Result<> show_running_instance() override { return shown_elsewhere_; }
 
     RandomSource random_source() override { return system_random_source(); }
     Result<std::unique_ptr<Autostart>> make_autostart(const std::vector<std::string>& args) override {
@@ -93,6 +92,8 @@ public:
     // notification area now (not when the pointer next passes over it), and the web view's
     // browser process ends before we do, which is when it writes the page's storage to disk.
     [[noreturn]] void exit(int status) override {
+        // A start from now on is the next clock, not a request to this one.
+        if (instance_) instance_->step_aside();
         tray_.reset();
         if (window_) (void)window_->hide();
         if (page_) page_->close(browser_end_wait);
@@ -110,6 +111,8 @@ public:
 private:
     // How long the end waits for the web view's browser process.
     static constexpr std::chrono::seconds browser_end_wait{5};
+    // How long a start waits for the clock that ended before it to let go of the data folder.
+    static constexpr DWORD data_folder_wait_ms = 10000;
     // How long the window waits for the page's first drawing before it is shown anyway.
     static constexpr std::chrono::seconds first_draw_wait{5};
 
@@ -120,6 +123,7 @@ private:
     PageViewSetup page_setup_;
     StorageStatus storage_status_;
     std::unique_ptr<SingleInstance> instance_;
+    Result<> shown_elsewhere_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<Tray> tray_;
@@ -130,7 +134,17 @@ Result<> Win32Shell::open(const AppIdentity& identity) {
     identity_ = &identity;
     stderr_heard_ = attach_parent_console();
     instance_ = std::make_unique<SingleInstance>(identity.identifier);
-    if (instance_->runs_elsewhere()) return {};  // this start only asks the running one
+    // This start only asks the running clock to show itself, unless that one is ending: then
+    // this start is the clock. Another start may claim it first, once or twice.
+    for (int round = 0; round < 3 && instance_->runs_elsewhere(); ++round) {
+        auto asked = instance_->ask_running_instance_to_show(main_window_class);
+        if (!asked) shown_elsewhere_ = fail(asked.error());
+        if (!asked || *asked == SingleInstance::Answer::shown) return {};
+        instance_->claim();
+    }
+    if (instance_->runs_elsewhere()) return {};
+    // An ending clock keeps the web view's data folder until its browser process has ended.
+    instance_->take_data_folder(data_folder_wait_ms);
     // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
     // shows the running window under that shortcut and its icon. Without it the window merely
     // gets a taskbar group of its own: not worth failing for.
@@ -181,9 +195,11 @@ void Win32Shell::follow_window() {
                          if (clock_changed_) clock_changed_(change);
                      },
                      .request_message = SingleInstance::show_request(),
-                     .requested = [this] {
+                     .requested = [this]() -> LRESULT {
+                         if (instance_->stepped_aside()) return 0;  // ending: that start runs on
                          (void)window_->show();
                          (void)window_->set_focus();
+                         return SingleInstance::shown_reply;
                      }});
 }
 
