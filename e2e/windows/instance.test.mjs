@@ -46,10 +46,13 @@ describe('one clock per session, and the end of the session, under Wine', () => 
     await page.invoke('window.hide', { label: 'main' });
     await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsUnMapped', { what: 'the window to hide' });
 
+    const focusMoves = (await control.events('focus')).length;
     const { status, stderr } = await prefix.run([exePath, '--minimized'], { allowFailure: true, timeout: 60000 });
     assert.equal(status, 0, stderr);
 
     await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    // Keys typed now reach the page: the web view was given the focus.
+    await waitUntil(async () => (await control.events('focus')).length > focusMoves, { what: 'MoveFocus after the second start' });
     await waitUntil(async () => (await activeWindow(bed)) === xid, { timeout: 5000, what: 'the window to take the focus' });
     assert.equal(await page.invoke('window.is_focused', { label: 'main' }), true);
     assert.deepEqual(await findWindows(bed, windowTitle, { onlyVisible: true }), [xid], 'one clock window');

@@ -173,6 +173,7 @@ void MainWindow::report_shown() {
     const bool shown = is_shown();
     if (shown == shown_) return;
     shown_ = shown;
+    if (!shown) page_focused_ = false;  // activated again when it comes back
     if (hooks_.shown_changed) hooks_.shown_changed(shown);
 }
 
@@ -302,8 +303,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_SETFOCUS:
         // Activation gives the focus to this window; the page's web view is where keys belong.
-        if (hooks_.focused) hooks_.focused();
+        give_focus();
         return 0;
+    case WM_ACTIVATE: {
+        // A window that had the focus when it was hidden gets no WM_SETFOCUS when it is shown
+        // and activated again: the page is given the focus here then.
+        DefWindowProcW(hwnd_, message, wparam, lparam);  // focuses the window
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            page_focused_ = false;
+        } else if (!HIWORD(wparam) && !page_focused_) {
+            give_focus();
+        }
+        return 0;
+    }
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
@@ -361,9 +373,16 @@ Result<> MainWindow::show() {
     return {};
 }
 
+void MainWindow::give_focus() {
+    page_focused_ = true;
+    if (hooks_.focused) hooks_.focused();
+}
+
 Result<> MainWindow::set_focus() {
     if (!IsWindowVisible(hwnd_)) return fail("window is not shown");
     if (!SetForegroundWindow(hwnd_)) return fail("the system refused to focus the window");
+    // Already in front, so not activated again: the page still gets the keys.
+    if (!page_focused_) give_focus();
     return {};
 }
 

@@ -82,6 +82,7 @@ private:
     LRESULT move_without_snapping(LPARAM at);
     void report_shown();
     void present_now();
+    void give_focus();
     // A show, hide or minimize asked for before the page drew decides instead.
     void cancel_presenting();
 
@@ -92,6 +93,7 @@ private:
     bool shown_ = false;
     bool presenting_ = false;                // waits for the page to draw before it is first shown
     std::optional<SIZE> dragged_size_;      // while the system's move loop drags the window
+    bool page_focused_ = false;  // given the focus since the window was last active and shown
     HWND hwnd_ = nullptr;
 };
 
