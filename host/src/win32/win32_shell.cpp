@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/log.hpp"
 #include "core/platform.hpp"
 #include "win32/built_in_time_zones.hpp"
 #include "win32/console.hpp"
@@ -16,6 +17,7 @@
 #include "win32/main_window.hpp"
 #include "win32/module_path.hpp"
 #include "win32/page_view.hpp"
+#include "win32/restart_registration.hpp"
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
 #include "win32/single_instance.hpp"
@@ -145,6 +147,8 @@ Result<> Win32Shell::open(const AppIdentity& identity) {
     if (instance_->runs_elsewhere()) return {};
     // An ending clock keeps the web view's data folder until its browser process has ended.
     instance_->take_data_folder(data_folder_wait_ms);
+    // An installer that closes the clock to replace it starts it again afterwards.
+    if (auto registered = register_for_restart(); !registered) log_line("%s", registered.error().c_str());
     // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
     // shows the running window under that shortcut and its icon. Without it the window merely
     // gets a taskbar group of its own: not worth failing for.
