@@ -246,6 +246,19 @@ describe('the Windows program under Wine', () => {
     assert.equal(await reloads(), 1, 'one reload for one failure');
   });
 
+  test('a page reported unresponsive is left to finish at the first report and loaded again at the next', async () => {
+    const reloads = async () => (await control.events('reload')).length;
+    const before = await reloads();
+    const logged = ownLines(program.stderr).length;
+    await control.send({ op: 'fail', kind: 2 });
+    await waitUntil(() => ownLines(program.stderr).length > logged, { what: 'the line about the hanging page' });
+    assert.match(ownLines(program.stderr)[logged], /page does not respond; waiting for it/);
+    await sleep(500);
+    assert.equal(await reloads(), before, 'no reload at the first report');
+    await control.send({ op: 'fail', kind: 2 });  // still hanging a few seconds on
+    await waitUntil(async () => (await reloads()) === before + 1, { timeout: 30000, what: 'the page to be reloaded' });
+  });
+
   test('the window: its title, 350 x 180, no frame, above other windows; Alt+F4 hides it', async () => {
     const id = await waitForWindow(bed, windowTitle);
     const info = await windowInfo(bed, id);
@@ -268,5 +281,20 @@ describe('the Windows program under Wine', () => {
     assert.deepEqual(await ask(25, 'window.show', { label: 'main' }), { id: 25, ok: true, value: null });
     await waitUntil(async () => (await windowInfo(bed, id)).mapState === 'IsViewable', { what: 'the window to come back' });
     assert.ok(!(await netWmState(bed, id)).includes('_NET_WM_STATE_HIDDEN'));
+  });
+
+  test('a page given up on after repeated failures comes back on a second start', async () => {
+    const reloads = async () => (await control.events('reload')).length;
+    const gaveUp = () => ownLines(program.stderr).some((line) => /times in a row; not loading it again/.test(line));
+    // Quick deaths in a row, each once the page was loaded again, until the program stops trying.
+    while (!gaveUp()) {
+      const before = await reloads();
+      await control.send({ op: 'fail', kind: 1 });
+      await waitUntil(async () => gaveUp() || (await reloads()) > before, { timeout: 60000, what: 'a reload or the end of the tries' });
+    }
+    const given = await reloads();
+    const { status, stderr } = await prefix.run([exePath], { allowFailure: true, timeout: 60000 });
+    assert.equal(status, 0, stderr);
+    await waitUntil(async () => (await reloads()) === given + 1, { what: 'the page to be loaded again' });
   });
 });

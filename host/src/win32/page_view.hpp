@@ -37,6 +37,8 @@ public:
     // The window is shown, or hidden or minimized: a web view that is not seen is told so, and
     // the runtime throttles its page (timers, animations) and trims its caches.
     void set_shown(bool shown);
+    // The user asked for the window: a page given up on after repeated failures is loaded again.
+    void revive() { watch_.revive(); }
     // The window took the keyboard focus: keys go on to the page.
     void take_focus();
     // The window moved: pop-ups the runtime draws (a colour picker, a select's list) and

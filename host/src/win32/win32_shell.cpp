@@ -201,6 +201,7 @@ void Win32Shell::follow_window() {
                      .request_message = SingleInstance::show_request(),
                      .requested = [this]() -> LRESULT {
                          if (instance_->stepped_aside()) return 0;  // ending: that start runs on
+                         page_->revive();
                          (void)window_->show();
                          (void)window_->set_focus();
                          return SingleInstance::shown_reply;
