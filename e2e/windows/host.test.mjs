@@ -297,4 +297,23 @@ describe('the Windows program under Wine', () => {
     assert.equal(status, 0, stderr);
     await waitUntil(async () => (await reloads()) === given + 1, { what: 'the page to be loaded again' });
   });
+
+  test('after the browser process fails, the web view is made again only once that process has ended', async () => {
+    const recorded = (await control.events()).length;
+    const logged = ownLines(program.stderr).length;
+    await control.send({ op: 'fail', kind: 0 });
+    await waitUntil(async () => (await control.events()).slice(recorded).some((e) => e.what === 'navigate'),
+      { timeout: 30000, what: 'the page loaded in a new web view' });
+    const events = (await control.events()).slice(recorded);
+    const at = (what) => events.findIndex((e) => e.what === what);
+    assert.ok(at('browser_exited') >= 0, JSON.stringify(events));
+    assert.deepEqual([events[at('browser_exited')].failed, events[at('browser_exited')].handlers > 0], [true, true]);
+    // The old web view closed first; the new environment only after the old browser had gone.
+    assert.ok(at('close') < at('browser_exited'), JSON.stringify(events));
+    assert.ok(at('browser_exited') < at('environment'), JSON.stringify(events));
+    assert.ok(at('environment') < at('controller') && at('controller') < at('navigate'), JSON.stringify(events));
+    const lines = ownLines(program.stderr).slice(logged);
+    assert.equal(lines.length, 1, JSON.stringify(lines));
+    assert.match(lines[0], /browser process failed/);
+  });
 });

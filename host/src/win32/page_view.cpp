@@ -52,6 +52,10 @@ PageView::PageView(HWND parent, const PageViewSetup& setup)
           if (web_view_) web_view_->Reload();
       }, [this] { make_again(); }) {}
 
+PageView::~PageView() {
+    if (remake_waits_) KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
+}
+
 void PageView::start(std::function<void(Result<>)> done) {
     done_ = std::move(done);
     create_environment();
@@ -73,6 +77,7 @@ void PageView::create_environment() {
 void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment) {
     if (FAILED(hr) || !environment) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
     environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
+    watch_browser_exit();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Controller* controller) {
             on_controller(result, controller);
@@ -312,16 +317,56 @@ void PageView::answer_later(std::uint64_t document, const std::string& text) {
     web_view_->PostWebMessageAsJson(widened(text).c_str());
 }
 
-// The browser process took the whole web view with it: make it again.
+// The browser process took the whole web view with it: make it again, once the old browser
+// process has let go of the user data folder, which a new one shares (Microsoft's reference
+// for the user data folder and for BrowserProcessExited). A browser that seems to hang in its
+// exit is not waited for long: the page matters more.
 void PageView::make_again() {
     ++document_;
     if (controller_) controller_->Close();
     web_view_ = nullptr;
     controller_ = nullptr;
-    environment_ = nullptr;
     done_ = [](Result<> made) {
         if (!made) log_line("cannot make the web view again: %s", made.error().c_str());
     };
+    // Without the event (a runtime older than it) there is nothing to wait for.
+    if (browser_exited_ || !environment_.query<ICoreWebView2Environment5>()) return make_environment_again();
+    remake_waits_ = true;
+    SetTimer(parent_, reinterpret_cast<UINT_PTR>(this),
+             static_cast<UINT>(std::chrono::milliseconds(browser_exit_wait).count()), on_browser_exit_wait_over);
+}
+
+void PageView::watch_browser_exit() {
+    browser_exited_ = false;
+    const unsigned made = ++environments_;
+    auto with_exit = environment_.query<ICoreWebView2Environment5>();
+    if (!with_exit) return;
+    EventRegistrationToken token{};
+    with_exit->add_BrowserProcessExited(
+        make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
+            [this, made](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                if (made == environments_) on_browser_exited();
+                return S_OK;
+            }).get(),
+        &token);
+}
+
+void PageView::on_browser_exited() {
+    browser_exited_ = true;
+    if (!remake_waits_) return;
+    KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
+    make_environment_again();
+}
+
+void CALLBACK PageView::on_browser_exit_wait_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    log_line("the web view's old browser process has not ended; making the web view anyway");
+    reinterpret_cast<PageView*>(id)->make_environment_again();
+}
+
+void PageView::make_environment_again() {
+    remake_waits_ = false;
+    environment_ = nullptr;
     create_environment();
 }
 

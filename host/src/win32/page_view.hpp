@@ -24,6 +24,7 @@ class PageView {
 public:
     // The setup must outlive the view: its callback answers the page's requests.
     PageView(HWND parent, const PageViewSetup& setup);
+    ~PageView();
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 
@@ -50,6 +51,9 @@ public:
     void close(std::chrono::milliseconds within);
 
 private:
+    // How long a new web view waits for the old browser process to end.
+    static constexpr std::chrono::seconds browser_exit_wait{5};
+
     void create_environment();
     void on_environment(HRESULT hr, ICoreWebView2Environment* environment);
     void on_controller(HRESULT hr, ICoreWebView2Controller* controller);
@@ -62,6 +66,10 @@ private:
     HRESULT receive(ICoreWebView2WebMessageReceivedEventArgs* args);
     void answer_later(std::uint64_t document, const std::string& text);
     void make_again();
+    void watch_browser_exit();
+    void on_browser_exited();
+    static void CALLBACK on_browser_exit_wait_over(HWND, UINT, UINT_PTR id, DWORD);
+    void make_environment_again();
 
     HWND parent_;
     const PageViewSetup& setup_;
@@ -74,6 +82,11 @@ private:
     bool shown_ = false;
     std::uint64_t document_ = 0;  // counts the documents the view has shown
     KernelHandle browser_process_;  // while closing: the browser process to wait for
+    // The environment's browser process and all of its helpers have ended (BrowserProcessExited;
+    // runtimes before that event never say so).
+    bool browser_exited_ = false;
+    unsigned environments_ = 0;  // counts the environments made: an old one's exit is not news
+    bool remake_waits_ = false;  // a new web view waits for the old browser process to end
     std::chrono::steady_clock::time_point close_deadline_;
     PageWatch watch_;
 };

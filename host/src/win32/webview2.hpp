@@ -59,6 +59,11 @@ enum COREWEBVIEW2_MOVE_FOCUS_REASON : int {
     COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT = 1,
     COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS = 2,
 };
+// How the environment's browser process ended: shut down in order, or failed.
+enum COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND : int {
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL = 0,
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED = 1,
+};
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : int {};
 // Why a navigation failed; the host only tells success from failure.
 enum COREWEBVIEW2_WEB_ERROR_STATUS : int {};
@@ -93,6 +98,8 @@ struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2WindowCloseRequestedEventHandler;
 struct ICoreWebView2HttpRequestHeaders;
+struct ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler;
+struct ICoreWebView2PointerInfo;
 struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2WindowFeatures;
 
@@ -109,6 +116,7 @@ struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2BrowserProcessExitedEventArgs;
 
 struct ICoreWebView2EnvironmentOptions : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
@@ -144,6 +152,43 @@ struct ICoreWebView2Environment : public IUnknown {
         EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(
         EventRegistrationToken token) = 0;
+};
+
+struct ICoreWebView2Environment2 : public ICoreWebView2Environment {
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(
+        LPCWSTR uri, LPCWSTR method, IStream* post_data, LPCWSTR headers,
+        ICoreWebView2WebResourceRequest** request) = 0;
+};
+
+struct ICoreWebView2Environment3 : public ICoreWebView2Environment2 {
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(
+        HWND parent, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler* done) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(
+        ICoreWebView2PointerInfo** pointer_info) = 0;
+};
+
+struct ICoreWebView2Environment4 : public ICoreWebView2Environment3 {
+    virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND window,
+                                                                     IUnknown** provider) = 0;
+};
+
+struct ICoreWebView2BrowserProcessExitedEventHandler : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;
+};
+
+// Since SDK 1.0.992.28. BrowserProcessExited comes once all of the browser's processes have
+// ended and let go of everything, the user data folder included.
+struct ICoreWebView2Environment5 : public ICoreWebView2Environment4 {
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) = 0;
+};
+
+struct ICoreWebView2BrowserProcessExitedEventArgs : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(
+        COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) = 0;
 };
 
 struct ICoreWebView2Controller : public IUnknown {
@@ -422,6 +467,18 @@ __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e
                 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
 __CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92,
                 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
+__CRT_UUID_DECL(ICoreWebView2Environment2, 0x41f3632b, 0x5ef4, 0x404f,
+                0xad, 0x82, 0x2d, 0x60, 0x6c, 0x5a, 0x9a, 0x21)
+__CRT_UUID_DECL(ICoreWebView2Environment3, 0x80a22ae3, 0xbe7c, 0x4ce2,
+                0xaf, 0xe1, 0x5a, 0x50, 0x05, 0x6c, 0xde, 0xeb)
+__CRT_UUID_DECL(ICoreWebView2Environment4, 0x20944379, 0x6dcf, 0x41d6,
+                0xa0, 0xa0, 0xab, 0xc0, 0xfc, 0x50, 0xde, 0x0d)
+__CRT_UUID_DECL(ICoreWebView2Environment5, 0x319e423d, 0xe0d7, 0x4b8d,
+                0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17)
+__CRT_UUID_DECL(ICoreWebView2BrowserProcessExitedEventHandler, 0xfa504257, 0xa216, 0x4911,
+                0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61)
+__CRT_UUID_DECL(ICoreWebView2BrowserProcessExitedEventArgs, 0x1f00663f, 0xaf8c, 0x4782,
+                0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb)
 __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7,
                 0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
 __CRT_UUID_DECL(ICoreWebView2Controller, 0x4d00c0d1, 0x9434, 0x4eb6,

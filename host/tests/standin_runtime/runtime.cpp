@@ -123,6 +123,7 @@ public:
         list_.erase(token.value);
         return S_OK;
     }
+    int count() const { return static_cast<int>(list_.size()); }
     template <class... Args>
     int raise(Args... args) {
         auto copy = list_;  // a handler may remove itself
@@ -782,8 +783,43 @@ private:
 // The newest web view the host made: the one the test drives.
 ComPtr<Controller> current;
 
-class Environment final : public ComObject<ICoreWebView2Environment> {
+class BrowserExitArgs final : public ComObject<ICoreWebView2BrowserProcessExitedEventArgs> {
 public:
+    BrowserExitArgs(DWORD id, bool failed) : id_(id), failed_(failed) {}
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
+        if (!kind) return E_POINTER;
+        *kind = failed_ ? COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED : COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
+        if (!id) return E_POINTER;
+        *id = id_;
+        return S_OK;
+    }
+
+private:
+    DWORD id_;
+    bool failed_;
+};
+
+class Environment;
+// The environments the host holds: each hears of its browser process's end.
+std::vector<Environment*> environments;
+
+class Environment final : public ComObject<ICoreWebView2Environment5> {
+public:
+    Environment() { environments.push_back(this); }
+    ~Environment() override { std::erase(environments, this); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        // Environment5 extends 4, 3, 2 and the first: one vtable answers for all five.
+        if (iid == __uuidof(ICoreWebView2Environment) || iid == __uuidof(ICoreWebView2Environment2) ||
+            iid == __uuidof(ICoreWebView2Environment3) || iid == __uuidof(ICoreWebView2Environment4)) {
+            AddRef();
+            *out = static_cast<ICoreWebView2Environment5*>(this);
+            return S_OK;
+        }
+        return ComObject::QueryInterface(iid, out);
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
         if (!done) return E_POINTER;
@@ -822,7 +858,40 @@ public:
     UNUSED_METHOD(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                   EventRegistrationToken*)
     UNUSED_METHOD(remove_NewBrowserVersionAvailable, EventRegistrationToken)
+    UNUSED_METHOD(CreateWebResourceRequest, LPCWSTR, LPCWSTR, IStream*, LPCWSTR, ICoreWebView2WebResourceRequest**)
+    UNUSED_METHOD(CreateCoreWebView2CompositionController, HWND,
+                  ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*)
+    UNUSED_METHOD(CreateCoreWebView2PointerInfo, ICoreWebView2PointerInfo**)
+    UNUSED_METHOD(GetAutomationProviderForWindow, HWND, IUnknown**)
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* h,
+                                                       EventRegistrationToken* t) override {
+        return exited_.add(h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken t) override {
+        return exited_.remove(t);
+    }
+
+    int exit_handlers() const { return exited_.count(); }
+    void browser_exited(DWORD id, bool failed) {
+        auto args = make_com<BrowserExitArgs>(id, failed);
+        exited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
+    }
+
+private:
+    Handlers<ICoreWebView2BrowserProcessExitedEventHandler> exited_;
 };
+
+// The browser process and its helpers have ended: every environment on it hears so, as the
+// runtime raises BrowserProcessExited.
+void on_browser_ended(DWORD id, bool failed) {
+    std::vector<ComPtr<Environment>> hearing;
+    for (Environment* environment : environments) hearing.push_back(ComPtr<Environment>::share(environment));
+    int handlers = 0;
+    for (auto& environment : hearing) handlers += environment->exit_handlers();
+    // Recorded first: what the host does on hearing it comes after.
+    standin::record({{"what", "browser_exited"}, {"failed", failed}, {"handlers", handlers}, {"at", GetTickCount()}});
+    for (auto& environment : hearing) environment->browser_exited(id, failed);
+}
 
 // What the engine reports, on the UI thread: the page's requests, its messages, a crash.
 void on_engine_event(const json& event, const standin::engine::Reply& reply) {
@@ -875,7 +944,12 @@ json run(const json& command) {
     if (op == "navigate") return view.navigate(text_of(command, "uri"), command.value("frame", false));
     if (op == "new_window") return view.new_window(text_of(command, "uri"));
     if (op == "message") return view.message(text_of(command, "source"), command.at("message"));
-    if (op == "fail") return view.fail(command.value("kind", 1));
+    if (op == "fail") {
+        // The browser process failing takes its web views with it.
+        const int kind = command.value("kind", 1);
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) standin::crash_browser_process();
+        return view.fail(kind);
+    }
     if (op == "complete_navigation") return view.complete_navigation(command.value("success", true));
     return {{"error", "unknown op " + op}};
 }
@@ -898,6 +972,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     if (!started) {
         started = true;
         standin::start_control(run);
+        standin::on_browser_ended(on_browser_ended);
     }
     wchar_t background[32] = L"";
     const bool background_set =
