@@ -114,7 +114,12 @@ describe('the Windows program under Wine', () => {
         AreDefaultContextMenusEnabled: false, IsZoomControlEnabled: false, IsStatusBarEnabled: false,
         IsBuiltInErrorPageEnabled: false, AreBrowserAcceleratorKeysEnabled: false,
       });
+    // See-through from the first frame: set while the web view is made, and only then, so that
+    // the programs links start do not inherit it.
     assert.equal(environment.defaultBackgroundColor, '0', 'see-through before the first frame');
+    assert.equal(first('controller').defaultBackgroundColor, '0', 'still set while the controller is made');
+    assert.deepEqual(await control.send({ op: 'environment_variable', name: 'WEBVIEW2_DEFAULT_BACKGROUND_COLOR' }), { value: null },
+      'not left for the programs links start');
     assert.deepEqual(events.filter((e) => e.what === 'filter'),
       [{ what: 'filter', uri: `${pageOrigin}/*`, context: 0 }]);
 

@@ -67,6 +67,12 @@ void PageView::create_environment() {
             on_environment(hr, environment);
             return S_OK;
         });
+    // The runtime paints its first frames white unless told before the web view is made:
+    // see-through from the first frame, as the page's own background is set once the web view
+    // exists (Microsoft's reference for DefaultBackgroundColor documents this variable; it does
+    // not say whether the environment or the controller reads it, so it stays set until the
+    // controller is made). Only for that while: programs that links start inherit the rest.
+    first_frame_background_ = std::make_unique<EnvironmentOverride>(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     // Without a known folder the engine keeps its own default place.
     const auto folder = data_folder(setup_.identity->identifier).value_or(std::filesystem::path());
     if (auto started = start_environment(folder.wstring(), handler.get()); !started) {
@@ -88,6 +94,7 @@ void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment)
 }
 
 void PageView::on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
+    first_frame_background_.reset();
     if (FAILED(hr) || !controller) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view"));
     controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
     if (auto configured = configure(); !configured) return finish(configured);
@@ -204,6 +211,7 @@ void PageView::add_scripts(std::size_t next) {
 }
 
 void PageView::finish(Result<> outcome) {
+    first_frame_background_.reset();
     if (!done_) return;
     auto done = std::move(done_);
     done_ = nullptr;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/backend.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
+#include "win32/environment_override.hpp"
 #include "win32/handles.hpp"
 #include "win32/page_watch.hpp"
 #include "win32/webview2.hpp"
@@ -81,6 +83,8 @@ private:
     ComPtr<ICoreWebView2> web_view_;
     bool shown_ = false;
     std::uint64_t document_ = 0;  // counts the documents the view has shown
+    // While the web view is made: see-through from its first frame (see create_environment).
+    std::unique_ptr<EnvironmentOverride> first_frame_background_;
     KernelHandle browser_process_;  // while closing: the browser process to wait for
     // The environment's browser process and all of its helpers have ended (BrowserProcessExited;
     // runtimes before that event never say so).

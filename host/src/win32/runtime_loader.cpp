@@ -123,10 +123,6 @@ Result<> answered(HRESULT hr, const char* what) {
 
 Result<> start_environment(const std::wstring& data_folder,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
-    // The runtime paints its first frames white unless told before it starts: see-through
-    // from the first frame, as the page's own background is set once the web view exists
-    // (Microsoft's reference for DefaultBackgroundColor documents this variable).
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     auto options = make_com<Options>();
     const wchar_t* data = data_folder.empty() ? nullptr : data_folder.c_str();
 

@@ -39,6 +39,13 @@ namespace {
 
 bool process_ending = false;
 
+// The host process's own value of an environment variable, as a program it starts inherits it.
+json environment_variable(const std::wstring& name) {
+    wchar_t value[256] = L"";
+    const DWORD length = GetEnvironmentVariableW(name.c_str(), value, std::size(value));
+    return length > 0 && length < std::size(value) ? json(narrowed(value)) : json(nullptr);
+}
+
 // What the host asked of the runtime: recorded, and in engine mode also handed to the engine
 // (the test bed's Chromium) to carry out.
 void asked(json event) {
@@ -823,7 +830,9 @@ public:
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
         if (!done) return E_POINTER;
-        standin::record({{"what", "controller"}, {"parentIsWindow", IsWindow(parent) != FALSE}});
+        standin::record({{"what", "controller"},
+                         {"parentIsWindow", IsWindow(parent) != FALSE},
+                         {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")}});
         auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(done);
         if (standin::engine::connected()) {
             // The engine's page, made ready for the host's first requests, is the web view.
@@ -938,6 +947,7 @@ json run(const json& command) {
         const auto value = standin::local_item(command.value("key", std::string()));
         return {{"value", value ? json(*value) : json(nullptr)}};
     }
+    if (op == "environment_variable") return {{"value", environment_variable(text_of(command, "name"))}};
     if (!current) return {{"error", "the host has made no web view yet"}};
     WebView& view = current->web_view();
     if (op == "request") return view.request(text_of(command, "uri"), command.value("context", 1));
@@ -974,12 +984,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
         standin::start_control(run);
         standin::on_browser_ended(on_browser_ended);
     }
-    wchar_t background[32] = L"";
-    const bool background_set =
-        GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, std::size(background)) > 0;
     json event{{"what", "environment"},
                {"at", GetTickCount()},
-               {"defaultBackgroundColor", background_set ? json(narrowed(background)) : json(nullptr)},
+               {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},
                {"userDataFolder", user_data_folder ? json(narrowed(user_data_folder)) : json(nullptr)}};
