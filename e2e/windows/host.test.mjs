@@ -69,6 +69,19 @@ describe('the Windows program under Wine', () => {
     assert.equal(status, 101);
   });
 
+  test('with only a runtime too old for the interfaces it uses, it says so and names the version needed', async () => {
+    await prefix.registerRuntimeVersion('80.0.361.48');
+    try {
+      const { status, stderr } = await prefix.run([exePath], { allowFailure: true });
+      assert.equal(status, 101);
+      const lines = ownLines(stderr);
+      assert.equal(lines.length, 1, JSON.stringify(stderr));
+      assert.match(lines[0], /WebView2 Runtime installed \(version 80\.0\.361\.48\) is too old: version 86\.0\.616\.0 or newer is needed/);
+    } finally {
+      await prefix.removeStandinRuntime();
+    }
+  });
+
   test('started as by a double click (no console, no standard error) it also shows the reason in a message box, then exits with 101', async () => {
     // `start` opens the program as the shell does: no standard handles, no console to attach to.
     const started = bed.spawn('start', 'wine', ['start', '/wait', windowsPath(exePath)], { env: prefix.env() });
