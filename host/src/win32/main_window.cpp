@@ -145,8 +145,11 @@ Result<> MainWindow::create() {
     const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
     // Windows 11 draws a thin line around every window with a frame; around a see-through
-    // widget it outlines empty space. No line, the shadow stays (fails harmlessly before
-    // Windows 11, which has no such line).
+    // widget it outlines empty space. No line, the shadow stays. The attribute is Windows 11's
+    // (the call fails harmlessly before). Windows 10 has no such attribute; a public report on
+    // this recipe (melak47/BorderlessWindow #13) says Windows 10 draws a 1-pixel border around
+    // such a window that cannot be painted over, and that only a window without a frame (and
+    // so without the system's shadow and snapping) avoids it.
     const COLORREF no_border = dwm_color_none;
     DwmSetWindowAttribute(hwnd_, dwm_border_color, &no_border, sizeof(no_border));
     keep_inside_work_area();
