@@ -189,7 +189,9 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
     const logged = ownLines(page.stderr()).length;
     await page.execute('window.__e2eBeforeCrash = true');
     page.crashRenderer();
-    await waitUntil(() => ownLines(page.stderr()).length > logged, { timeout: 10000, what: 'the host to hear of the crash' });
+    // The whole line: standard error may be read while the host is still writing it.
+    await waitUntil(() => ownLines(page.stderr()).length > logged + 1 || page.stderr().endsWith('\n') && ownLines(page.stderr()).length > logged,
+      { timeout: 10000, what: 'the host to hear of the crash' });
     assert.match(ownLines(page.stderr()).slice(logged)[0], /the web view's page process failed; loading the page again/);
     await waitUntil(() => page.execute('return document.readyState === "complete" && !window.__e2eBeforeCrash').catch(() => false),
       { timeout: 20000, what: 'the page to be loaded again' });

@@ -69,6 +69,19 @@ describe('the Windows program under Wine', () => {
     assert.equal(status, 101);
   });
 
+  test('with only a runtime too old for the interfaces it uses, it says so and names the version needed', async () => {
+    await prefix.registerRuntimeVersion('80.0.361.48');
+    try {
+      const { status, stderr } = await prefix.run([exePath], { allowFailure: true });
+      assert.equal(status, 101);
+      const lines = ownLines(stderr);
+      assert.equal(lines.length, 1, JSON.stringify(stderr));
+      assert.match(lines[0], /WebView2 Runtime installed \(version 80\.0\.361\.48\) is too old: version 86\.0\.616\.0 or newer is needed/);
+    } finally {
+      await prefix.removeStandinRuntime();
+    }
+  });
+
   test('started as by a double click (no console, no standard error) it also shows the reason in a message box, then exits with 101', async () => {
     // `start` opens the program as the shell does: no standard handles, no console to attach to.
     const started = bed.spawn('start', 'wine', ['start', '/wait', windowsPath(exePath)], { env: prefix.env() });
@@ -114,7 +127,12 @@ describe('the Windows program under Wine', () => {
         AreDefaultContextMenusEnabled: false, IsZoomControlEnabled: false, IsStatusBarEnabled: false,
         IsBuiltInErrorPageEnabled: false, AreBrowserAcceleratorKeysEnabled: false,
       });
+    // See-through from the first frame: set while the web view is made, and only then, so that
+    // the programs links start do not inherit it.
     assert.equal(environment.defaultBackgroundColor, '0', 'see-through before the first frame');
+    assert.equal(first('controller').defaultBackgroundColor, '0', 'still set while the controller is made');
+    assert.deepEqual(await control.send({ op: 'environment_variable', name: 'WEBVIEW2_DEFAULT_BACKGROUND_COLOR' }), { value: null },
+      'not left for the programs links start');
     assert.deepEqual(events.filter((e) => e.what === 'filter'),
       [{ what: 'filter', uri: `${pageOrigin}/*`, context: 0 }]);
 
@@ -246,6 +264,19 @@ describe('the Windows program under Wine', () => {
     assert.equal(await reloads(), 1, 'one reload for one failure');
   });
 
+  test('a page reported unresponsive is left to finish at the first report and loaded again at the next', async () => {
+    const reloads = async () => (await control.events('reload')).length;
+    const before = await reloads();
+    const logged = ownLines(program.stderr).length;
+    await control.send({ op: 'fail', kind: 2 });
+    await waitUntil(() => ownLines(program.stderr).length > logged, { what: 'the line about the hanging page' });
+    assert.match(ownLines(program.stderr)[logged], /page does not respond; waiting for it/);
+    await sleep(500);
+    assert.equal(await reloads(), before, 'no reload at the first report');
+    await control.send({ op: 'fail', kind: 2 });  // still hanging a few seconds on
+    await waitUntil(async () => (await reloads()) === before + 1, { timeout: 30000, what: 'the page to be reloaded' });
+  });
+
   test('the window: its title, 350 x 180, no frame, above other windows; Alt+F4 hides it', async () => {
     const id = await waitForWindow(bed, windowTitle);
     const info = await windowInfo(bed, id);
@@ -268,5 +299,39 @@ describe('the Windows program under Wine', () => {
     assert.deepEqual(await ask(25, 'window.show', { label: 'main' }), { id: 25, ok: true, value: null });
     await waitUntil(async () => (await windowInfo(bed, id)).mapState === 'IsViewable', { what: 'the window to come back' });
     assert.ok(!(await netWmState(bed, id)).includes('_NET_WM_STATE_HIDDEN'));
+  });
+
+  test('a page given up on after repeated failures comes back on a second start', async () => {
+    const reloads = async () => (await control.events('reload')).length;
+    const gaveUp = () => ownLines(program.stderr).some((line) => /times in a row; not loading it again/.test(line));
+    // Quick deaths in a row, each once the page was loaded again, until the program stops trying.
+    while (!gaveUp()) {
+      const before = await reloads();
+      await control.send({ op: 'fail', kind: 1 });
+      await waitUntil(async () => gaveUp() || (await reloads()) > before, { timeout: 60000, what: 'a reload or the end of the tries' });
+    }
+    const given = await reloads();
+    const { status, stderr } = await prefix.run([exePath], { allowFailure: true, timeout: 60000 });
+    assert.equal(status, 0, stderr);
+    await waitUntil(async () => (await reloads()) === given + 1, { what: 'the page to be loaded again' });
+  });
+
+  test('after the browser process fails, the web view is made again only once that process has ended', async () => {
+    const recorded = (await control.events()).length;
+    const logged = ownLines(program.stderr).length;
+    await control.send({ op: 'fail', kind: 0 });
+    await waitUntil(async () => (await control.events()).slice(recorded).some((e) => e.what === 'navigate'),
+      { timeout: 30000, what: 'the page loaded in a new web view' });
+    const events = (await control.events()).slice(recorded);
+    const at = (what) => events.findIndex((e) => e.what === what);
+    assert.ok(at('browser_exited') >= 0, JSON.stringify(events));
+    assert.deepEqual([events[at('browser_exited')].failed, events[at('browser_exited')].handlers > 0], [true, true]);
+    // The old web view closed first; the new environment only after the old browser had gone.
+    assert.ok(at('close') < at('browser_exited'), JSON.stringify(events));
+    assert.ok(at('browser_exited') < at('environment'), JSON.stringify(events));
+    assert.ok(at('environment') < at('controller') && at('controller') < at('navigate'), JSON.stringify(events));
+    const lines = ownLines(program.stderr).slice(logged);
+    assert.equal(lines.length, 1, JSON.stringify(lines));
+    assert.match(lines[0], /browser process failed/);
   });
 });

@@ -54,6 +54,8 @@ describe('the installer under Wine', () => {
   let installed; // the program's folder
   let shortcut;
   const newerMsi = () => path.join(bed.root, 'tzolvan-clock-0.2.0-x64.msi');
+  const rebuiltMsi = () => path.join(bed.root, 'tzolvan-clock-0.1.0-rebuilt-x64.msi');
+  const approvalKey = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run';
 
   before(async () => {
     assert.ok(fs.existsSync(msiPath), `${msiPath} is not built`);
@@ -68,6 +70,8 @@ describe('the installer under Wine', () => {
     shortcut = path.join(user, 'AppData', 'Roaming', 'Microsoft', 'Windows', 'Start Menu', 'Programs', 'Tzolvan Clock.lnk');
     // A newer version of the same package, as a later release would build it.
     await run(path.join(repo, 'packaging', 'windows', 'make-msi'), ['0.2.0', exePath, iconPath, newerMsi()], { timeout: 60000 });
+    // The same version built again: a product code of its own.
+    await run(path.join(repo, 'packaging', 'windows', 'make-msi'), ['0.1.0', exePath, iconPath, rebuiltMsi()], { timeout: 60000 });
   });
   after(async () => {
     await prefix?.stop();
@@ -84,6 +88,22 @@ describe('the installer under Wine', () => {
     assert.match(properties, /^ARPPRODUCTICON\t/m);
     const { stdout: shortcutProperties } = await run('msiinfo', ['export', msiPath, 'MsiShortcutProperty']);
     assert.match(shortcutProperties, /^AppUserModelID\tStartMenuShortcut\tSystem\.AppUserModel\.ID\tcom\.tzolvan\.clock$/m);
+  });
+
+  test('the package replaces the same version as a newer one, names the runtime it needs, and removes both login values', async () => {
+    const table = async (name) => (await run('msiinfo', ['export', msiPath, name])).stdout.split(/\r?\n/).slice(3)
+      .filter(Boolean).map((line) => line.split('\t'));
+    const upgrades = Object.fromEntries((await table('Upgrade')).map(([, min, max, , attributes, , property]) => [property, { min, max, attributes: Number(attributes) }]));
+    // 512 msidbUpgradeAttributesVersionMaxInclusive, 256 ...VersionMinInclusive, 2 ...OnlyDetect.
+    assert.deepEqual(upgrades.WIX_UPGRADE_DETECTED, { min: '', max: '0.1.0', attributes: 1 | 512 });
+    assert.deepEqual(upgrades.WIX_DOWNGRADE_DETECTED, { min: '0.1.0', max: '', attributes: 2 }, 'the same version is no downgrade');
+    const actions = Object.fromEntries((await table('CustomAction')).map(([action, , , target]) => [action, target]));
+    assert.match(actions.RemoveStartupApproval, /reg\.exe" delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run" \/v tzolvan-clock \/f$/);
+    const sequence = Object.fromEntries((await table('InstallExecuteSequence')).map(([action, condition]) => [action, condition]));
+    assert.equal(sequence.RemoveStartupApproval, 'REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE');
+    const { stdout } = await run('msiinfo', ['suminfo', msiPath]);
+    assert.match(stdout, /^Subject: Tzolvan Clock 0\.1\.0, needs the Microsoft Edge WebView2 Runtime$/m);
+    assert.match(stdout, /^Comments: .*Microsoft Edge WebView2 Runtime: https:\/\/developer\.microsoft\.com\/microsoft-edge\/webview2\/$/m);
   });
 
   test('msiexec /i installs the program, its shortcut and its uninstall entry', async () => {
@@ -119,6 +139,15 @@ describe('the installer under Wine', () => {
     assert.match(stderr, /error while running tzolvan-clock application: .*WebView2 Runtime is not installed/);
   });
 
+  test('a rebuild of the same version replaces the installed package: one entry in Add/Remove Programs', async () => {
+    assert.notEqual(await productCode(rebuiltMsi()), await productCode(msiPath));
+    const { status } = await prefix.run(['msiexec', '/i', windowsPath(rebuiltMsi()), '/qn'], { timeout: 120000, allowFailure: true });
+    assert.equal(status, 0);
+    const entries = await uninstallEntries(prefix);
+    assert.deepEqual(entries.map((e) => [e.key, e.values.DisplayVersion]), [[await productCode(rebuiltMsi()), '0.1.0']]);
+    assert.ok(fs.existsSync(path.join(installed, 'tzolvan-clock.exe')));
+  });
+
   test('a newer package replaces the older one', async () => {
     const { status } = await prefix.run(['msiexec', '/i', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
@@ -142,11 +171,13 @@ describe('the installer under Wine', () => {
     assert.ok(fs.existsSync(path.join(installed, 'tzolvan-clock.exe')));
   });
 
-  test('msiexec /x removes the program, its shortcut, entry and Run value, and keeps the settings', async () => {
+  test('msiexec /x removes the program, its shortcut, entry, Run and StartupApproved values, and keeps the settings', async () => {
     const settings = path.join(local, 'com.tzolvan.clock');
     fs.mkdirSync(path.join(settings, 'EBWebView', 'Default'), { recursive: true });
     fs.writeFileSync(path.join(settings, 'EBWebView', 'Default', 'settings-probe'), 'kept');
     await prefix.run(['reg', 'add', runKey, '/v', 'tzolvan-clock', '/t', 'REG_SZ', '/d', '"C:\\tzolvan-clock.exe" --minimized', '/f']);
+    // Switched off in the startup-apps list, as Windows records it.
+    await prefix.run(['reg', 'add', approvalKey, '/v', 'tzolvan-clock', '/t', 'REG_BINARY', '/d', '030000000000000000000000', '/f']);
 
     const { status } = await prefix.run(['msiexec', '/x', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
@@ -154,6 +185,7 @@ describe('the installer under Wine', () => {
     assert.ok(!fs.existsSync(shortcut), 'the shortcut is gone');
     assert.deepEqual(await uninstallEntries(prefix), []);
     assert.equal(await prefix.regQuery(runKey, 'tzolvan-clock'), null, 'the Run value is gone');
+    assert.equal(await prefix.regQuery(approvalKey, 'tzolvan-clock'), null, 'the StartupApproved value is gone');
     assert.equal(fs.readFileSync(path.join(settings, 'EBWebView', 'Default', 'settings-probe'), 'utf8'), 'kept');
   });
 });

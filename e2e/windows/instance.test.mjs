@@ -46,10 +46,13 @@ describe('one clock per session, and the end of the session, under Wine', () => 
     await page.invoke('window.hide', { label: 'main' });
     await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsUnMapped', { what: 'the window to hide' });
 
+    const focusMoves = (await control.events('focus')).length;
     const { status, stderr } = await prefix.run([exePath, '--minimized'], { allowFailure: true, timeout: 60000 });
     assert.equal(status, 0, stderr);
 
     await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    // Keys typed now reach the page: the web view was given the focus.
+    await waitUntil(async () => (await control.events('focus')).length > focusMoves, { what: 'MoveFocus after the second start' });
     await waitUntil(async () => (await activeWindow(bed)) === xid, { timeout: 5000, what: 'the window to take the focus' });
     assert.equal(await page.invoke('window.is_focused', { label: 'main' }), true);
     assert.deepEqual(await findWindows(bed, windowTitle, { onlyVisible: true }), [xid], 'one clock window');
@@ -67,7 +70,7 @@ describe('one clock per session, and the end of the session, under Wine', () => 
     await waitUntil(async () => !(await page.invoke('window.is_minimized', { label: 'main' })), { what: 'the window to be restored' });
   });
 
-  // Last: the program ends here.
+  // The program ends here; the next test starts another.
   test('the end of the session ends the program in order, with 0, and what the page stored just before is kept', async () => {
     const settings = JSON.stringify({ workTz: 'Asia/Kathmandu', savedAt: Date.now() });
     await control.send({ op: 'set_item', key: 'tzolvan-clock-settings', value: settings });
@@ -79,5 +82,25 @@ describe('one clock per session, and the end of the session, under Wine', () => 
 
     ({ child: program, control } = await startProgram(prefix));
     assert.deepEqual(await control.send({ op: 'get_item', key: 'tzolvan-clock-settings' }), { value: settings });
+  });
+
+  test('Quit followed at once by a start leaves one running clock, the new one', async () => {
+    xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
+    const icons = new WineTray(bed, trayer, xid);
+    await icons.iconOnScreen();
+    const settings = JSON.stringify({ workTz: 'Europe/Lisbon', savedAt: Date.now() });
+    await control.send({ op: 'set_item', key: 'tzolvan-clock-settings', value: settings });
+    const quitting = program;
+    await icons.choose('Quit');
+    // While the quitting clock waits for its browser process to end.
+    const next = startProgram(prefix);
+    assert.deepEqual(await Promise.race([quitting.exit, sleep(30000).then(() => 'still running')]), { code: 0, signal: null });
+    control.close();
+    ({ child: program, control } = await next);
+    // The new clock read the storage the old one left, once it had let go of it.
+    assert.deepEqual(await control.send({ op: 'get_item', key: 'tzolvan-clock-settings' }), { value: settings });
+    await waitForWindow(bed, windowTitle, { timeout: 60000 });
+    assert.equal((await findWindows(bed, windowTitle, { onlyVisible: true })).length, 1, 'one clock window');
+    assert.equal(program.exited, false, 'the new start runs on as the clock');
   });
 });

@@ -65,6 +65,8 @@ describe('the tray icon under Wine, in trayer', () => {
     const icon = await iconOnScreen();
     assert.equal(await mapState(), 'IsViewable');
     for (const state of ['IsUnMapped', 'IsViewable']) {
+      // The second press can come within the double-click time of the first, at the same
+      // place: the system then tells it as a double click, which is a press all the same.
       await press(bed, icon.x, icon.y);
       await waitForMenu();
       if (state === 'IsUnMapped') await keepScreenshot(bed, 'win-tray-left-press');

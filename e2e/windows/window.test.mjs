@@ -7,9 +7,9 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
 import { startBed } from '../lib/bed.mjs';
-import { waitUntil } from '../lib/processes.mjs';
+import { sleep, waitUntil } from '../lib/processes.mjs';
 import { startTrayer } from '../lib/tray_hosts.mjs';
-import { keepScreenshot, waitForWindow, windowInfo } from '../lib/x11.mjs';
+import { findWindows, keepScreenshot, pointerTo, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
 import { PageRequests, WinePrefix, exePath, startPlacedPath, startProgram } from './lib/wine_host.mjs';
 
 const windowTitle = 'Tzolvan Clock';
@@ -76,6 +76,49 @@ describe('the window under Wine', () => {
 
   const lastEvent = async (what) => (await control.events(what)).at(-1);
 
+  // The program waits this long for the page's first drawing before it shows the window anyway.
+  const firstDrawWait = 5000;
+
+  // Starts with the stand-in holding the page's navigation until the test completes it; the
+  // window exists (unmapped) by the time the page is asked for.
+  async function startHeld() {
+    control?.close();
+    await program?.stop();
+    ({ child: program, control } = await startProgram(prefix, { env: { TZ_STANDIN_HOLD_NAVIGATION: '1' } }));
+    await waitUntil(async () => (await control.events('navigate')).length > 0, { timeout: 30000, what: 'the page to be asked for' });
+    const [xid] = await waitUntil(async () => {
+      const ids = await findWindows(bed, windowTitle);
+      return ids.length ? ids : null;
+    }, { what: 'the window to exist' });
+    return xid;
+  }
+  const firstShown = async () => (await control.events('visible')).find((e) => e.value === true);
+
+  test('the window is shown once the page\'s first navigation has completed, not before', async () => {
+    const xid = await startHeld();
+    const [environment] = await control.events('environment');
+    const early = await firstShown();
+    assert.ok(!early || early.at - environment.at >= firstDrawWait / 2, 'not shown while the page is still loading');
+    await control.send({ op: 'complete_navigation' });
+    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    const [completed] = await control.events('navigation_completed');
+    const shown = await firstShown();
+    // On a machine so busy that the wait ran out first, the window came at the wait's end.
+    assert.ok(shown.at >= completed.at || shown.at - environment.at >= firstDrawWait / 2,
+      `shown at ${shown.at}, completed at ${completed.at}, the runtime started at ${environment.at}`);
+    await keepScreenshot(bed, 'win-shown-when-drawn');
+  });
+
+  test('a page that never completes its navigation gets the window shown after a few seconds', async () => {
+    const xid = await startHeld();
+    const [environment] = await control.events('environment');
+    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { timeout: 30000, what: 'the window to show' });
+    assert.deepEqual(await control.events('navigation_completed'), []);
+    const shown = await firstShown();
+    // The wait starts just before the runtime is asked for the web view.
+    assert.ok(shown.at - environment.at >= firstDrawWait / 2, `shown ${shown.at - environment.at} ms after the runtime started`);
+  });
+
   test('the web view is told it is not seen while the window is hidden or minimized, and seen again', async () => {
     const { page, xid } = await start();
     await waitUntil(async () => (await lastEvent('visible'))?.value === true, { what: 'the web view to be visible at start' });
@@ -92,6 +135,53 @@ describe('the window under Wine', () => {
       if (mapState) await waitUntil(async () => (await windowInfo(bed, xid)).mapState === mapState, { what: mapState });
     }
     assert.equal(await page.invoke('window.is_minimized', { label: 'main' }), false);
+  });
+
+  // The page's drag (window.start_dragging while the button is held) against each screen edge,
+  // and the pointer taken well past it: the window moves, keeps its size, and stays resizable
+  // and un-maximized; the page's double click still maximizes it and restores it.
+  test('a drag against each screen edge moves the window and keeps its size', async () => {
+    const { page, xid } = await start();
+    const { size: screen } = await page.invoke('window.current_monitor', { label: 'main' });
+    const edges = [
+      ['top', (w) => [w.x + w.width / 2, -40]],
+      ['left', (w) => [-40, w.y + w.height / 2]],
+      ['right', () => [screen.width + 40, 300]],
+      ['bottom', () => [500, screen.height + 40]],
+    ];
+    for (const [edge, past] of edges) {
+      await bed.run('xdotool', ['windowmove', '--sync', String(xid), '300', '250']);
+      await waitUntil(async () => {
+        const at = await page.invoke('window.outer_position', { label: 'main' });
+        return at.x === 300 && at.y === 250;
+      }, { what: 'the window back in the middle' });
+      const before = await page.invoke('window.outer_position', { label: 'main' });
+      await press(bed, before.x + 175, before.y + 90);
+      await page.invoke('window.start_dragging', { label: 'main' });
+      const [x, y] = past({ ...before, width, height });
+      for (let i = 1; i <= 8; i++) {
+        await sleep(40);  // paces the pointer like a hand, not a wait for a result
+        await pointerTo(bed, Math.round(before.x + 175 + ((x - before.x - 175) * i) / 8), Math.round(before.y + 90 + ((y - before.y - 90) * i) / 8));
+      }
+      await release(bed);
+      const moved = await waitUntil(async () => {
+        const at = await page.invoke('window.outer_position', { label: 'main' });
+        return at.x !== before.x || at.y !== before.y ? at : null;
+      }, { what: `the window to move towards the ${edge} edge` });
+      assert.deepEqual(await page.invoke('window.outer_size', { label: 'main' }), { width, height }, `the size after a drag to the ${edge} edge`);
+      assert.equal(await page.invoke('window.is_maximized', { label: 'main' }), false, edge);
+      assert.equal(await page.invoke('window.is_resizable', { label: 'main' }), true, `still resizable after the ${edge} drag`);
+      const seen = await windowInfo(bed, xid);
+      assert.deepEqual([seen.width, seen.height], [width, height], `the X window after the ${edge} drag at ${JSON.stringify(moved)}`);
+    }
+    await page.invoke('window.toggle_maximize', { label: 'main' });
+    await waitUntil(async () => page.invoke('window.is_maximized', { label: 'main' }), { what: 'maximized on request' });
+    await page.invoke('window.toggle_maximize', { label: 'main' });
+    await waitUntil(async () => {
+      if (await page.invoke('window.is_maximized', { label: 'main' })) return false;
+      const size = await page.invoke('window.outer_size', { label: 'main' });
+      return size.width === width && size.height === height;
+    }, { what: 'restored to its size on request' });
   });
 
   test('moving the window tells the web view where it went', async () => {

@@ -307,6 +307,9 @@ class Link {
         this.crashed = true;
         this.tell({ event: 'failed', kind: 1 });  // the page's render process
         break;
+      case 'Page.loadEventFired':
+        this.tell({ event: 'loaded', success: true });  // NavigationCompleted
+        break;
       case 'Inspector.targetReloadedAfterCrash':
         this.crashed = false;
         break;

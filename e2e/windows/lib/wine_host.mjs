@@ -67,6 +67,11 @@ export class WinePrefix {
     await this.run(['reg', 'add', runtimeKey, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', runtimeFolder, '/f', '/reg:32']);
   }
 
+  // Registers a runtime of that version (its folder's name), without installing one.
+  async registerRuntimeVersion(version) {
+    await this.run(['reg', 'add', runtimeKey, '/v', 'EBWebView', '/t', 'REG_SZ', '/d', `C:\\standin-runtime\\${version}`, '/f', '/reg:32']);
+  }
+
   // Takes the runtime's registration away again: the program then finds no runtime.
   async removeStandinRuntime() {
     await this.run(['reg', 'delete', runtimeKey, '/f', '/reg:32'], { allowFailure: true });

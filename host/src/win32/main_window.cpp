@@ -37,6 +37,12 @@
 //   own child windows ignore (WebView2Feedback #118). If the windowed web view ever shows stale
 //   content after a resize (WebView2Feedback #2419), the fallback is WS_EX_NOREDIRECTIONBITMAP
 //   with the web view in visual hosting (composition) mode.
+// - Screen edges: the system's move loop snaps a resizable window that is dragged against an
+//   edge (maximized at the top, half the screen at a side: Aero Snap), which for a topmost
+//   widget means a clock the size of the work area. Snapping applies to windows with a sizing
+//   frame and a maximize box, so a drag runs the move loop without those two styles, and the
+//   size the drag started with is kept against any change during it. Maximizing on request
+//   (the page's double click) and resizing from the edges are untouched.
 // None of this can be seen under Wine, which has no DWM: it is confirmed only on Windows.
 namespace tz::win32 {
 namespace {
@@ -45,6 +51,9 @@ namespace {
 // which Debian's mingw-w64 headers do not have yet.
 constexpr DWORD dwm_border_color = 34;
 constexpr COLORREF dwm_color_none = 0xFFFFFFFE;
+
+// The timer that ends the wait for the page's first drawing.
+constexpr UINT_PTR present_timer = 1;
 
 // No WS_POPUP: see the comment at the top.
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
@@ -143,8 +152,11 @@ Result<> MainWindow::create() {
     const MARGINS shadow{0, 0, 0, 1};
     DwmExtendFrameIntoClientArea(hwnd_, &shadow);
     // Windows 11 draws a thin line around every window with a frame; around a see-through
-    // widget it outlines empty space. No line, the shadow stays (fails harmlessly before
-    // Windows 11, which has no such line).
+    // widget it outlines empty space. No line, the shadow stays. The attribute is Windows 11's
+    // (the call fails harmlessly before). Windows 10 has no such attribute; a public report on
+    // this recipe (melak47/BorderlessWindow #13) says Windows 10 draws a 1-pixel border around
+    // such a window that cannot be painted over, and that only a window without a frame (and
+    // so without the system's shadow and snapping) avoids it.
     const COLORREF no_border = dwm_color_none;
     DwmSetWindowAttribute(hwnd_, dwm_border_color, &no_border, sizeof(no_border));
     keep_inside_work_area();
@@ -176,11 +188,29 @@ void MainWindow::report_shown() {
     const bool shown = is_shown();
     if (shown == shown_) return;
     shown_ = shown;
+    if (!shown) page_focused_ = false;  // activated again when it comes back
     if (hooks_.shown_changed) hooks_.shown_changed(shown);
 }
 
-void MainWindow::present_at_start() {
+void MainWindow::present_at_start(std::chrono::milliseconds longest) {
     if (!definition_.visible) return;
+    presenting_ = true;
+    SetTimer(hwnd_, present_timer, static_cast<UINT>(longest.count()), nullptr);
+}
+
+void MainWindow::cancel_presenting() {
+    if (!presenting_) return;
+    presenting_ = false;
+    KillTimer(hwnd_, present_timer);
+}
+
+void MainWindow::page_drawn() {
+    if (presenting_) present_now();
+}
+
+void MainWindow::present_now() {
+    presenting_ = false;
+    KillTimer(hwnd_, present_timer);
     ShowWindow(hwnd_, definition_.focused ? SW_SHOW : SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd_);
     if (definition_.focused) SetForegroundWindow(hwnd_);
@@ -219,8 +249,7 @@ LRESULT MainWindow::edge_at(POINT screen) const {
 
 LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (hooks_.request_message && message == hooks_.request_message) {
-        if (hooks_.requested) hooks_.requested();
-        return 0;
+        return hooks_.requested ? hooks_.requested() : 0;
     }
     switch (message) {
     case WM_CREATE: {
@@ -254,6 +283,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const LRESULT edge = edge_at(at);
         return edge == HTCAPTION ? HTCLIENT : edge;
     }
+    case WM_NCLBUTTONDOWN:
+        // Only start_dragging presses the caption: the page's drags.
+        if (wparam == HTCAPTION) return move_without_snapping(lparam);
+        break;
+    case WM_WINDOWPOSCHANGING: {
+        auto* change = reinterpret_cast<WINDOWPOS*>(lparam);
+        if (dragged_size_ && !(change->flags & SWP_NOSIZE) &&
+            (change->cx != dragged_size_->cx || change->cy != dragged_size_->cy)) {
+            change->cx = dragged_size_->cx;
+            change->cy = dragged_size_->cy;
+        }
+        break;
+    }
     case WM_NCACTIVATE:
         // Nothing of the frame is drawn, active or not.
         return TRUE;
@@ -274,10 +316,26 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
+    case WM_TIMER:
+        if (wparam != present_timer) break;
+        // The page has not drawn yet (a busy login, a slow runtime): shown all the same.
+        if (presenting_) present_now();
+        return 0;
     case WM_SETFOCUS:
         // Activation gives the focus to this window; the page's web view is where keys belong.
-        if (hooks_.focused) hooks_.focused();
+        give_focus();
         return 0;
+    case WM_ACTIVATE: {
+        // A window that had the focus when it was hidden gets no WM_SETFOCUS when it is shown
+        // and activated again: the page is given the focus here then.
+        DefWindowProcW(hwnd_, message, wparam, lparam);  // focuses the window
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            page_focused_ = false;
+        } else if (!HIWORD(wparam) && !page_focused_) {
+            give_focus();
+        }
+        return 0;
+    }
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
@@ -337,12 +395,14 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
+    cancel_presenting();
     hide_now();
     fullscreen_rule_.user_showed_or_hid();
     return {};
 }
 
 Result<> MainWindow::show() {
+    cancel_presenting();  // asked for now
     show_now();
     fullscreen_rule_.user_showed_or_hid();
     return {};
@@ -400,13 +460,21 @@ Result<> MainWindow::set_hide_over_fullscreen(bool hide) {
     return {};
 }
 
+void MainWindow::give_focus() {
+    page_focused_ = true;
+    if (hooks_.focused) hooks_.focused();
+}
+
 Result<> MainWindow::set_focus() {
     if (!IsWindowVisible(hwnd_)) return fail("window is not shown");
     if (!SetForegroundWindow(hwnd_)) return fail("the system refused to focus the window");
+    // Already in front, so not activated again: the page still gets the keys.
+    if (!page_focused_) give_focus();
     return {};
 }
 
 Result<> MainWindow::minimize() {
+    cancel_presenting();
     ShowWindow(hwnd_, SW_MINIMIZE);
     return {};
 }
@@ -431,6 +499,20 @@ Result<> MainWindow::start_dragging() {
     ReleaseCapture();
     PostMessageW(hwnd_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(edge_at(at)), MAKELPARAM(at.x, at.y));
     return {};
+}
+
+// The system's move loop, which runs inside DefWindowProc until the button is let go, without
+// the styles that make it snap (see the comment at the top); they are back once it returns.
+LRESULT MainWindow::move_without_snapping(LPARAM at) {
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    dragged_size_ = SIZE{window.right - window.left, window.bottom - window.top};
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_THICKFRAME | WS_MAXIMIZEBOX));
+    const LRESULT result = DefWindowProcW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, at);
+    dragged_size_.reset();
+    if (hwnd_) SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
+    return result;
 }
 
 Result<> MainWindow::toggle_maximize() {

@@ -3,9 +3,11 @@
 // web view as its only child.
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ public:
         std::function<void(ClockChange)> clock_changed;
         // A message another process posts to the window to ask for it (registered message id).
         UINT request_message = 0;
-        std::function<void()> requested;
+        std::function<LRESULT()> requested;  // its answer
     };
 
     MainWindow(const WindowDefinition& definition, WindowEventHandler on_event);
@@ -44,8 +46,11 @@ public:
     Result<> create();
     // Keeps the window's place in `file` (core/window_place.hpp); before it is first shown.
     void keep_place_in(std::filesystem::path file);
-    // Shows it as the definition says: visible and focused.
-    void present_at_start();
+    // Shows it as the definition says (visible and focused) once the page has drawn
+    // (page_drawn), or after `longest` when the page takes longer: an empty window would
+    // only catch clicks meant for what lies under it.
+    void present_at_start(std::chrono::milliseconds longest);
+    void page_drawn();
     void follow(Hooks hooks) { hooks_ = std::move(hooks); }
     // Visible and not minimized.
     bool is_shown() const;
@@ -84,17 +89,25 @@ private:
     LRESULT edge_at(POINT screen) const;
     UINT dpi() const;
     void keep_inside_work_area();
+    LRESULT move_without_snapping(LPARAM at);
     void report_shown();
     // Hiding and showing as such; hide() and show() are the user's, which the full-screen
     // rule hears of.
     void hide_now();
     void show_now();
+    void present_now();
+    void give_focus();
+    // A show, hide or minimize asked for before the page drew decides instead.
+    void cancel_presenting();
 
     const WindowDefinition& definition_;
     std::string label_;
     WindowEventHandler on_event_;
     Hooks hooks_;
     bool shown_ = false;
+    bool presenting_ = false;                // waits for the page to draw before it is first shown
+    std::optional<SIZE> dragged_size_;      // while the system's move loop drags the window
+    bool page_focused_ = false;  // given the focus since the window was last active and shown
     HWND hwnd_ = nullptr;
     std::unique_ptr<KeptPlace> kept_place_;
     bool in_size_move_ = false;  // the system's move or resize loop runs

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/assets.hpp"
 #include "core/log.hpp"
@@ -51,6 +52,10 @@ PageView::PageView(HWND parent, const PageViewSetup& setup)
           if (web_view_) web_view_->Reload();
       }, [this] { make_again(); }) {}
 
+PageView::~PageView() {
+    if (remake_waits_) KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
+}
+
 void PageView::start(std::function<void(Result<>)> done) {
     done_ = std::move(done);
     create_environment();
@@ -62,6 +67,12 @@ void PageView::create_environment() {
             on_environment(hr, environment);
             return S_OK;
         });
+    // The runtime paints its first frames white unless told before the web view is made:
+    // see-through from the first frame, as the page's own background is set once the web view
+    // exists (Microsoft's reference for DefaultBackgroundColor documents this variable; it does
+    // not say whether the environment or the controller reads it, so it stays set until the
+    // controller is made). Only for that while: programs that links start inherit the rest.
+    first_frame_background_ = std::make_unique<EnvironmentOverride>(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     // Without a known folder the engine keeps its own default place.
     const auto folder = data_folder(setup_.identity->identifier).value_or(std::filesystem::path());
     if (auto started = start_environment(folder.wstring(), handler.get()); !started) {
@@ -72,6 +83,7 @@ void PageView::create_environment() {
 void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment) {
     if (FAILED(hr) || !environment) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
     environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
+    watch_browser_exit();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Controller* controller) {
             on_controller(result, controller);
@@ -82,6 +94,7 @@ void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment)
 }
 
 void PageView::on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
+    first_frame_background_.reset();
     if (FAILED(hr) || !controller) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view"));
     controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
     if (auto configured = configure(); !configured) return finish(configured);
@@ -145,6 +158,13 @@ Result<> PageView::configure() {
             }).get(),
         &token);
     web_view_->add_FrameNavigationStarting(keep.get(), &token);
+    web_view_->add_NavigationCompleted(
+        make_handler<ICoreWebView2NavigationCompletedEventHandler>(
+            [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                if (auto drawn = std::exchange(drawn_, nullptr)) drawn();
+                return S_OK;
+            }).get(),
+        &token);
     // Links go through the opener; the page never opens windows of its own.
     web_view_->add_NewWindowRequested(
         make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
@@ -191,6 +211,7 @@ void PageView::add_scripts(std::size_t next) {
 }
 
 void PageView::finish(Result<> outcome) {
+    first_frame_background_.reset();
     if (!done_) return;
     auto done = std::move(done_);
     done_ = nullptr;
@@ -304,16 +325,56 @@ void PageView::answer_later(std::uint64_t document, const std::string& text) {
     web_view_->PostWebMessageAsJson(widened(text).c_str());
 }
 
-// The browser process took the whole web view with it: make it again.
+// The browser process took the whole web view with it: make it again, once the old browser
+// process has let go of the user data folder, which a new one shares (Microsoft's reference
+// for the user data folder and for BrowserProcessExited). A browser that seems to hang in its
+// exit is not waited for long: the page matters more.
 void PageView::make_again() {
     ++document_;
     if (controller_) controller_->Close();
     web_view_ = nullptr;
     controller_ = nullptr;
-    environment_ = nullptr;
     done_ = [](Result<> made) {
         if (!made) log_line("cannot make the web view again: %s", made.error().c_str());
     };
+    // Without the event (a runtime older than it) there is nothing to wait for.
+    if (browser_exited_ || !environment_.query<ICoreWebView2Environment5>()) return make_environment_again();
+    remake_waits_ = true;
+    SetTimer(parent_, reinterpret_cast<UINT_PTR>(this),
+             static_cast<UINT>(std::chrono::milliseconds(browser_exit_wait).count()), on_browser_exit_wait_over);
+}
+
+void PageView::watch_browser_exit() {
+    browser_exited_ = false;
+    const unsigned made = ++environments_;
+    auto with_exit = environment_.query<ICoreWebView2Environment5>();
+    if (!with_exit) return;
+    EventRegistrationToken token{};
+    with_exit->add_BrowserProcessExited(
+        make_handler<ICoreWebView2BrowserProcessExitedEventHandler>(
+            [this, made](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                if (made == environments_) on_browser_exited();
+                return S_OK;
+            }).get(),
+        &token);
+}
+
+void PageView::on_browser_exited() {
+    browser_exited_ = true;
+    if (!remake_waits_) return;
+    KillTimer(parent_, reinterpret_cast<UINT_PTR>(this));
+    make_environment_again();
+}
+
+void CALLBACK PageView::on_browser_exit_wait_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    KillTimer(hwnd, id);
+    log_line("the web view's old browser process has not ended; making the web view anyway");
+    reinterpret_cast<PageView*>(id)->make_environment_again();
+}
+
+void PageView::make_environment_again() {
+    remake_waits_ = false;
+    environment_ = nullptr;
     create_environment();
 }
 

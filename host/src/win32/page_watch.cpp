@@ -1,6 +1,9 @@
 #include "win32/page_watch.hpp"
 
+#include <chrono>
 #include <string>
+
+#include "core/log.hpp"
 
 namespace tz::win32 {
 namespace {
@@ -14,6 +17,10 @@ const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     }
 }
 
+// The runtime repeats an unresponsive page's report every few seconds while it lasts; a report
+// this long after the last starts afresh.
+constexpr std::chrono::seconds unresponsive_repeat{15};
+
 }  // namespace
 
 PageWatch::PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake)
@@ -26,9 +33,22 @@ PageWatch::~PageWatch() {
 void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const char* which = failed_process(kind);
     if (!which) return;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+        // A page busy for a moment is left to finish; one that still hangs at the next report
+        // is loaded again.
+        const auto now = ReloadBackoff::Clock::now();
+        const bool repeated = unresponsive_since_ && now - *unresponsive_since_ < unresponsive_repeat;
+        unresponsive_since_ = repeated ? std::nullopt : std::optional(now);
+        if (!repeated) {
+            log_line("the web view's page does not respond; waiting for it");
+            return;
+        }
+    }
+    if (given_up_) return;
     browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
     const auto pause = backoff_.report_death("the web view's " + std::string(which) + " process failed",
                                              ReloadBackoff::Clock::now());
+    if (!pause) given_up_ = true;
     if (!pause || pending_) return;
     pending_ = true;
     SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
@@ -37,6 +57,13 @@ void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 void CALLBACK PageWatch::on_pause_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
     KillTimer(hwnd, id);
     reinterpret_cast<PageWatch*>(id)->recover();
+}
+
+void PageWatch::revive() {
+    if (!given_up_ || pending_) return;
+    given_up_ = false;
+    backoff_.reset();
+    recover();
 }
 
 void PageWatch::recover() {

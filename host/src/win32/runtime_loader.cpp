@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "win32/com.hpp"
 #include "win32/handles.hpp"
@@ -62,14 +63,25 @@ std::optional<std::wstring> registered_folder(HKEY hive) {
     return folder;
 }
 
+std::string version_text(const std::array<unsigned, 4>& version) {
+    std::string text;
+    for (unsigned part : version) text += (text.empty() ? "" : ".") + std::to_string(part);
+    return text;
+}
+
 // <runtime folder>\EBWebView\x64\EmbeddedBrowserWebView.dll of the first registration, per
-// user before per machine, whose version is new enough and whose DLL is there.
-std::optional<std::filesystem::path> installed_runtime() {
+// user before per machine, whose version is new enough and whose DLL is there. A registered
+// runtime older than that is named in `too_old`.
+std::optional<std::filesystem::path> installed_runtime(std::optional<std::array<unsigned, 4>>& too_old) {
     for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
         auto folder = registered_folder(hive);
         if (!folder) continue;
         auto version = parse_version(std::filesystem::path(*folder).filename().wstring());
-        if (!version || *version < minimum_version) continue;
+        if (!version) continue;
+        if (*version < minimum_version) {
+            if (!too_old || *too_old < *version) too_old = version;
+            continue;
+        }
         auto dll = std::filesystem::path(*folder) / L"EBWebView" / L"x64" /
                    L"EmbeddedBrowserWebView.dll";
         if (file_exists(dll)) return dll;
@@ -123,10 +135,6 @@ Result<> answered(HRESULT hr, const char* what) {
 
 Result<> start_environment(const std::wstring& data_folder,
                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
-    // The runtime paints its first frames white unless told before it starts: see-through
-    // from the first frame, as the page's own background is set once the web view exists
-    // (Microsoft's reference for DefaultBackgroundColor documents this variable).
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     auto options = make_com<Options>();
     const wchar_t* data = data_folder.empty() ? nullptr : data_folder.c_str();
 
@@ -142,7 +150,13 @@ Result<> start_environment(const std::wstring& data_folder,
         return answered(create(nullptr, data, options.get(), done), "the web view's loader");
     }
 
-    const auto runtime = installed_runtime();
+    std::optional<std::array<unsigned, 4>> too_old;
+    const auto runtime = installed_runtime(too_old);
+    if (!runtime && too_old) {
+        return fail("the Microsoft Edge WebView2 Runtime installed (version " + version_text(*too_old) +
+                    ") is too old: version " + version_text(minimum_version) +
+                    " or newer is needed; update it from https://developer.microsoft.com/microsoft-edge/webview2/");
+    }
     if (!runtime) return fail(missing_runtime);
     // Stays loaded for the life of the process, as the web view lives as long.
     HMODULE module = LoadLibraryW(runtime->c_str());

@@ -204,7 +204,11 @@ void Tray::on_icon(UINT event, POINT at) {
         break;
     }
     case WM_LBUTTONDBLCLK:
+        // The second press of a double click comes instead of its WM_LBUTTONDOWN: still a
+        // press, which opens the menu as every press does.
+        report(TrayEvent::Kind::click, ButtonState::down);
         report(TrayEvent::Kind::double_click, ButtonState::down);
+        if (definition_.menu_on_left_click) show_menu(at);
         break;
     case WM_CONTEXTMENU:
         show_menu(at);

@@ -59,7 +59,14 @@ enum COREWEBVIEW2_MOVE_FOCUS_REASON : int {
     COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT = 1,
     COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS = 2,
 };
+// How the environment's browser process ended: shut down in order, or failed.
+enum COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND : int {
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL = 0,
+    COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED = 1,
+};
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : int {};
+// Why a navigation failed; the host only tells success from failure.
+enum COREWEBVIEW2_WEB_ERROR_STATUS : int {};
 
 // Four bytes in this order in memory: alpha first. Not a COLORREF (red, green, blue, 0).
 // Alpha must be 0 or 255.
@@ -81,7 +88,6 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
-struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2ExecuteScriptCompletedHandler;
@@ -92,6 +98,8 @@ struct ICoreWebView2DocumentTitleChangedEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
 struct ICoreWebView2WindowCloseRequestedEventHandler;
 struct ICoreWebView2HttpRequestHeaders;
+struct ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler;
+struct ICoreWebView2PointerInfo;
 struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2WindowFeatures;
 
@@ -107,6 +115,8 @@ struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2BrowserProcessExitedEventArgs;
 
 struct ICoreWebView2EnvironmentOptions : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
@@ -142,6 +152,43 @@ struct ICoreWebView2Environment : public IUnknown {
         EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(
         EventRegistrationToken token) = 0;
+};
+
+struct ICoreWebView2Environment2 : public ICoreWebView2Environment {
+    virtual HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(
+        LPCWSTR uri, LPCWSTR method, IStream* post_data, LPCWSTR headers,
+        ICoreWebView2WebResourceRequest** request) = 0;
+};
+
+struct ICoreWebView2Environment3 : public ICoreWebView2Environment2 {
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2CompositionController(
+        HWND parent, ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler* done) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2PointerInfo(
+        ICoreWebView2PointerInfo** pointer_info) = 0;
+};
+
+struct ICoreWebView2Environment4 : public ICoreWebView2Environment3 {
+    virtual HRESULT STDMETHODCALLTYPE GetAutomationProviderForWindow(HWND window,
+                                                                     IUnknown** provider) = 0;
+};
+
+struct ICoreWebView2BrowserProcessExitedEventHandler : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) = 0;
+};
+
+// Since SDK 1.0.992.28. BrowserProcessExited comes once all of the browser's processes have
+// ended and let go of everything, the user data folder included.
+struct ICoreWebView2Environment5 : public ICoreWebView2Environment4 {
+    virtual HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(
+        ICoreWebView2BrowserProcessExitedEventHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken token) = 0;
+};
+
+struct ICoreWebView2BrowserProcessExitedEventArgs : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(
+        COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) = 0;
 };
 
 struct ICoreWebView2Controller : public IUnknown {
@@ -185,6 +232,11 @@ struct ICoreWebView2Controller2 : public ICoreWebView2Controller {
 struct ICoreWebView2NavigationStartingEventHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                              ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventHandler : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2ProcessFailedEventHandler : public IUnknown {
@@ -396,6 +448,12 @@ struct ICoreWebView2NewWindowRequestedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) = 0;
 };
 
+struct ICoreWebView2NavigationCompletedEventArgs : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
 struct ICoreWebView2ProcessFailedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(
         COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
@@ -409,6 +467,18 @@ __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e
                 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
 __CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92,
                 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
+__CRT_UUID_DECL(ICoreWebView2Environment2, 0x41f3632b, 0x5ef4, 0x404f,
+                0xad, 0x82, 0x2d, 0x60, 0x6c, 0x5a, 0x9a, 0x21)
+__CRT_UUID_DECL(ICoreWebView2Environment3, 0x80a22ae3, 0xbe7c, 0x4ce2,
+                0xaf, 0xe1, 0x5a, 0x50, 0x05, 0x6c, 0xde, 0xeb)
+__CRT_UUID_DECL(ICoreWebView2Environment4, 0x20944379, 0x6dcf, 0x41d6,
+                0xa0, 0xa0, 0xab, 0xc0, 0xfc, 0x50, 0xde, 0x0d)
+__CRT_UUID_DECL(ICoreWebView2Environment5, 0x319e423d, 0xe0d7, 0x4b8d,
+                0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17)
+__CRT_UUID_DECL(ICoreWebView2BrowserProcessExitedEventHandler, 0xfa504257, 0xa216, 0x4911,
+                0xa8, 0x60, 0xfe, 0x88, 0x25, 0x71, 0x28, 0x61)
+__CRT_UUID_DECL(ICoreWebView2BrowserProcessExitedEventArgs, 0x1f00663f, 0xaf8c, 0x4782,
+                0x9c, 0xdd, 0xdd, 0x01, 0xc5, 0x2e, 0x34, 0xcb)
 __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, 0x6c4819f3, 0xc9b7,
                 0x4260, 0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c)
 __CRT_UUID_DECL(ICoreWebView2Controller, 0x4d00c0d1, 0x9434, 0x4eb6,
@@ -443,6 +513,10 @@ __CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventHandler, 0xd4c185fe, 0xc81c,
                 0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51)
 __CRT_UUID_DECL(ICoreWebView2NewWindowRequestedEventArgs, 0x34acb11c, 0xfc37, 0x4418,
                 0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventHandler, 0xd33a35bf, 0x1c49, 0x4f98,
+                0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c)
+__CRT_UUID_DECL(ICoreWebView2NavigationCompletedEventArgs, 0x30d68b7d, 0x20d9, 0x4752,
+                0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1)
 __CRT_UUID_DECL(ICoreWebView2ProcessFailedEventHandler, 0x79e0aea4, 0x990b, 0x42d9,
                 0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1)
 __CRT_UUID_DECL(ICoreWebView2ProcessFailedEventArgs, 0x8155a9a4, 0x1474, 0x4a86,

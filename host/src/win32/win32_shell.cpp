@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/log.hpp"
 #include "core/platform.hpp"
 #include "win32/built_in_time_zones.hpp"
 #include "win32/console.hpp"
@@ -17,6 +18,7 @@
 #include "win32/main_window.hpp"
 #include "win32/module_path.hpp"
 #include "win32/page_view.hpp"
+#include "win32/restart_registration.hpp"
 #include "win32/run_key_autostart.hpp"
 #include "win32/shell_url_launcher.hpp"
 #include "win32/single_instance.hpp"
@@ -42,9 +44,8 @@ class Win32Shell final : public Backend {
 public:
     Result<> open(const AppIdentity& identity) override;
     bool runs_elsewhere() override { return instance_->runs_elsewhere(); }
-    Result<> show_running_instance() override {
-        return instance_->ask_running_instance_to_show(main_window_class);
-    }
+    // Asked already, when the program opened.
+    Result<> show_running_instance() override { return shown_elsewhere_; }
 
     RandomSource random_source() override { return system_random_source(); }
     Result<std::unique_ptr<Autostart>> make_autostart(const std::vector<std::string>& args) override {
@@ -65,7 +66,7 @@ public:
 
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
-    void present_window() override { window_->present_at_start(); }
+    void present_window() override { window_->present_at_start(first_draw_wait); }
     Result<> create_page_view(const PageViewSetup& setup) override;
     Result<> create_tray(const TrayDefinition& definition) override {
         auto tray = Tray::create(definition);
@@ -94,6 +95,8 @@ public:
     // notification area now (not when the pointer next passes over it), and the web view's
     // browser process ends before we do, which is when it writes the page's storage to disk.
     [[noreturn]] void exit(int status) override {
+        // A start from now on is the next clock, not a request to this one.
+        if (instance_) instance_->step_aside();
         tray_.reset();
         if (window_) (void)window_->hide();
         if (page_) page_->close(browser_end_wait);
@@ -111,6 +114,10 @@ public:
 private:
     // How long the end waits for the web view's browser process.
     static constexpr std::chrono::seconds browser_end_wait{5};
+    // How long a start waits for the clock that ended before it to let go of the data folder.
+    static constexpr DWORD data_folder_wait_ms = 10000;
+    // How long the window waits for the page's first drawing before it is shown anyway.
+    static constexpr std::chrono::seconds first_draw_wait{5};
 
     void follow_window();
 
@@ -119,6 +126,7 @@ private:
     PageViewSetup page_setup_;
     StorageStatus storage_status_;
     std::unique_ptr<SingleInstance> instance_;
+    Result<> shown_elsewhere_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<Tray> tray_;
@@ -129,7 +137,19 @@ Result<> Win32Shell::open(const AppIdentity& identity) {
     identity_ = &identity;
     stderr_heard_ = attach_parent_console();
     instance_ = std::make_unique<SingleInstance>(identity.identifier);
-    if (instance_->runs_elsewhere()) return {};  // this start only asks the running one
+    // This start only asks the running clock to show itself, unless that one is ending: then
+    // this start is the clock. Another start may claim it first, once or twice.
+    for (int round = 0; round < 3 && instance_->runs_elsewhere(); ++round) {
+        auto asked = instance_->ask_running_instance_to_show(main_window_class);
+        if (!asked) shown_elsewhere_ = fail(asked.error());
+        if (!asked || *asked == SingleInstance::Answer::shown) return {};
+        instance_->claim();
+    }
+    if (instance_->runs_elsewhere()) return {};
+    // An ending clock keeps the web view's data folder until its browser process has ended.
+    instance_->take_data_folder(data_folder_wait_ms);
+    // An installer that closes the clock to replace it starts it again afterwards.
+    if (auto registered = register_for_restart(); !registered) log_line("%s", registered.error().c_str());
     // The Start-menu shortcut the installer makes carries the same identifier, so the taskbar
     // shows the running window under that shortcut and its icon. Without it the window merely
     // gets a taskbar group of its own: not worth failing for.
@@ -154,6 +174,7 @@ Result<Window*> Win32Shell::create_window(const WindowDefinition& definition,
 Result<> Win32Shell::create_page_view(const PageViewSetup& setup) {
     page_setup_ = setup;
     page_ = std::make_unique<PageView>(window_->hwnd(), page_setup_);
+    page_->on_first_drawn([this] { window_->page_drawn(); });
     follow_window();
 
     std::optional<Result<>> loaded;
@@ -180,9 +201,12 @@ void Win32Shell::follow_window() {
                          if (clock_changed_) clock_changed_(change);
                      },
                      .request_message = SingleInstance::show_request(),
-                     .requested = [this] {
+                     .requested = [this]() -> LRESULT {
+                         if (instance_->stepped_aside()) return 0;  // ending: that start runs on
+                         page_->revive();
                          (void)window_->show();
                          (void)window_->set_focus();
+                         return SingleInstance::shown_reply;
                      }});
 }
 

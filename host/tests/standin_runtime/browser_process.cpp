@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "control.hpp"
 #include "engine.hpp"
 #include "local_storage.hpp"
 
@@ -18,6 +19,13 @@ HANDLE browser = nullptr;
 HANDLE shut_down = nullptr;  // set: the browser process ends in order
 DWORD browser_id = 0;
 int open_web_views = 0;
+std::function<void(DWORD id, bool failed)> ended_callback;
+
+void report_end(HANDLE process, DWORD id, bool failed) {
+    when_ended(process, [id, failed] {
+        if (ended_callback) ended_callback(id, failed);
+    });
+}
 
 // <version folder>\msedgewebview2.exe, two folders above this DLL (EBWebView\x64).
 std::wstring browser_executable() {
@@ -36,10 +44,10 @@ std::wstring browser_executable() {
 // browser is a process of its own: a host that ends the moment the browser has gone must not
 // find a thread of ours still on its way out (a process that ends while one of its threads is
 // ending can hang in its own exit).
-void end_in_order(HANDLE process, HANDLE event) {
+void end_in_order(HANDLE process, DWORD id, HANDLE event) {
     SetEvent(event);
     CloseHandle(event);
-    CloseHandle(process);
+    report_end(process, id, false);
 }
 
 }  // namespace
@@ -81,6 +89,26 @@ DWORD browser_process_id() {
     return browser_id;
 }
 
+void on_browser_ended(std::function<void(DWORD id, bool failed)> ended) { ended_callback = std::move(ended); }
+
+void crash_browser_process() {
+    HANDLE process = nullptr;
+    HANDLE event = nullptr;
+    DWORD id = 0;
+    {
+        std::lock_guard guard(lock);
+        if (!browser) return;
+        process = std::exchange(browser, nullptr);
+        event = std::exchange(shut_down, nullptr);
+        id = std::exchange(browser_id, 0);
+    }
+    // Its helper processes take their time to go, as after a normal end, and nothing new is
+    // staged for it to write.
+    SetEvent(event);
+    CloseHandle(event);
+    report_end(process, id, true);
+}
+
 void web_view_opened() {
     std::lock_guard guard(lock);
     ++open_web_views;
@@ -89,21 +117,22 @@ void web_view_opened() {
 void web_view_closed() {
     HANDLE process = nullptr;
     HANDLE event = nullptr;
+    DWORD id = 0;
     {
         std::lock_guard guard(lock);
         if (--open_web_views > 0 || !browser) return;
         process = std::exchange(browser, nullptr);
         event = std::exchange(shut_down, nullptr);
-        browser_id = 0;
+        id = std::exchange(browser_id, 0);
     }
     if (engine::connected()) {
         // The engine's browser shuts down in its own order and time; its answer comes on the
         // thread the host runs its messages on, as the runtime's own events do.
-        engine::ask({{"op", "close"}}, [process, event](const nlohmann::json&) { end_in_order(process, event); });
+        engine::ask({{"op", "close"}}, [process, id, event](const nlohmann::json&) { end_in_order(process, id, event); });
         return;
     }
     stage_local_storage();
-    end_in_order(process, event);
+    end_in_order(process, id, event);
 }
 
 }  // namespace standin

@@ -8,11 +8,20 @@
 // ends once the bed has shut Chromium down in order, and Chromium writes the storage itself.
 #include <windows.h>
 
+#include <functional>
+
 namespace standin {
 
 // Starts the browser process unless one runs. Fails when the runtime folder has none.
 HRESULT start_browser_process();
 DWORD browser_process_id();
+
+// Called on the UI thread once a browser process has ended, in order or not (failed).
+void on_browser_ended(std::function<void(DWORD id, bool failed)> ended);
+
+// The browser process fails: it and its helpers are gone a moment later, and what the page
+// stored since the last commit is lost.
+void crash_browser_process();
 
 void web_view_opened();
 // The last web view closed: the browser process shuts down a moment later, writing the storage

@@ -7,13 +7,19 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace standin {
 namespace {
 
 constexpr UINT run_task = WM_APP + 1;
 
+constexpr UINT_PTR ended_timer = 1;
+constexpr UINT ended_check_ms = 20;
+
 HWND ui_window = nullptr;
+std::vector<std::pair<HANDLE, std::function<void()>>> watched;  // UI thread only
 std::mutex record_lock;
 nlohmann::json events = nlohmann::json::array();
 
@@ -36,6 +42,21 @@ void make_ui_window() {
     RegisterClassW(&klass);
     ui_window = CreateWindowExW(0, klass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 klass.hInstance, nullptr);
+}
+
+void CALLBACK look_at_ended(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    std::vector<std::function<void()>> due;
+    for (auto it = watched.begin(); it != watched.end();) {
+        if (WaitForSingleObject(it->first, 0) != WAIT_OBJECT_0) {
+            ++it;
+            continue;
+        }
+        CloseHandle(it->first);
+        due.push_back(std::move(it->second));
+        it = watched.erase(it);
+    }
+    if (watched.empty()) KillTimer(hwnd, id);
+    for (auto& then : due) then();  // may watch another process
 }
 
 // One test connection at a time; each line in, one line out.
@@ -64,6 +85,12 @@ void serve(SOCKET listener, Command run) {
 void post_to_ui(std::function<void()> task) {
     PostMessageW(ui_window, run_task, 0,
                  reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
+}
+
+void when_ended(HANDLE process, std::function<void()> then) {
+    make_ui_window();
+    watched.emplace_back(process, std::move(then));
+    SetTimer(ui_window, ended_timer, ended_check_ms, look_at_ended);
 }
 
 void record(nlohmann::json event) {

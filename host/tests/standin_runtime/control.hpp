@@ -23,6 +23,11 @@ void start_control(Command run);
 // completions are delivered).
 void post_to_ui(std::function<void()> task);
 
+// Runs `then` on the UI thread, from its message loop, once `process` has ended; takes over the
+// handle. Looked at on the UI thread's timer, not waited for on a thread of ours: no thread of
+// the stand-in may be on its way out inside the host when the host ends.
+void when_ended(HANDLE process, std::function<void()> then);
+
 // What the host asked of the runtime, in order: {"what": ..., ...}.
 void record(nlohmann::json event);
 nlohmann::json recorded();

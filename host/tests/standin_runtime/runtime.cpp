@@ -39,6 +39,13 @@ namespace {
 
 bool process_ending = false;
 
+// The host process's own value of an environment variable, as a program it starts inherits it.
+json environment_variable(const std::wstring& name) {
+    wchar_t value[256] = L"";
+    const DWORD length = GetEnvironmentVariableW(name.c_str(), value, std::size(value));
+    return length > 0 && length < std::size(value) ? json(narrowed(value)) : json(nullptr);
+}
+
 // What the host asked of the runtime: recorded, and in engine mode also handed to the engine
 // (the test bed's Chromium) to carry out.
 void asked(json event) {
@@ -123,6 +130,7 @@ public:
         list_.erase(token.value);
         return S_OK;
     }
+    int count() const { return static_cast<int>(list_.size()); }
     template <class... Args>
     int raise(Args... args) {
         auto copy = list_;  // a handler may remove itself
@@ -406,6 +414,36 @@ private:
     int kind_;
 };
 
+class NavigationDoneArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    explicit NavigationDoneArgs(bool success) : success_(success) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+        if (!success) return E_POINTER;
+        *success = success_ ? TRUE : FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+        if (!status) return E_POINTER;
+        *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(success_ ? 0 : 1);  // UNKNOWN
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+        if (!id) return E_POINTER;
+        *id = 1;
+        return S_OK;
+    }
+
+private:
+    bool success_;
+};
+
+// TZ_STANDIN_HOLD_NAVIGATION set: a navigation completes only when the test says so (op
+// complete_navigation), as on a busy machine; else right after it was asked for.
+bool navigations_held() {
+    static const bool held = GetEnvironmentVariableW(L"TZ_STANDIN_HOLD_NAVIGATION", nullptr, 0) > 0;
+    return held;
+}
+
 class WebView final : public ComObject<ICoreWebView2> {
 public:
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
@@ -419,6 +457,7 @@ public:
         if (!uri) return E_INVALIDARG;
         source_ = uri;
         asked({{"what", "navigate"}, {"uri", narrowed(uri)}});
+        complete_later();
         return S_OK;
     }
     UNUSED_METHOD(NavigateToString, LPCWSTR)
@@ -435,8 +474,13 @@ public:
     UNUSED_METHOD(remove_SourceChanged, EventRegistrationToken)
     UNUSED_METHOD(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
     UNUSED_METHOD(remove_HistoryChanged, EventRegistrationToken)
-    UNUSED_METHOD(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*)
-    UNUSED_METHOD(remove_NavigationCompleted, EventRegistrationToken)
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
+                                                      EventRegistrationToken* t) override {
+        return navigation_done_.add(h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken t) override {
+        return navigation_done_.remove(t);
+    }
     HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                           EventRegistrationToken* t) override {
         return frame_navigation_.add(h, t);
@@ -481,6 +525,7 @@ public:
                   ICoreWebView2CapturePreviewCompletedHandler*)
     HRESULT STDMETHODCALLTYPE Reload() override {
         asked({{"what", "reload"}, {"at", GetTickCount()}});
+        complete_later();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR text) override {
@@ -591,12 +636,25 @@ public:
         messages_.raise(static_cast<ICoreWebView2*>(this), args.get());
         return {{"posted", posted_}};
     }
+    // The document loaded (or failed to): NavigationCompleted, later, as the runtime raises it.
+    json complete_navigation(bool success) {
+        standin::record({{"what", "navigation_completed"}, {"success", success}, {"at", GetTickCount()}});
+        auto args = make_com<NavigationDoneArgs>(success);
+        return {{"handlers", navigation_done_.raise(static_cast<ICoreWebView2*>(this), args.get())}};
+    }
     json fail(int kind) {
         auto args = make_com<FailureArgs>(kind);
         return {{"handlers", failed_.raise(static_cast<ICoreWebView2*>(this), args.get())}};
     }
 
 private:
+    // In engine mode the engine says when its page has loaded.
+    void complete_later() {
+        if (standin::engine::connected() || navigations_held()) return;
+        ComPtr<WebView> self = ComPtr<WebView>::share(this);
+        standin::post_to_ui([self] { self->complete_navigation(true); });
+    }
+
     ComPtr<Settings> settings_ = make_com<Settings>();
     std::wstring source_;
     int scripts_ = 0;
@@ -605,6 +663,7 @@ private:
     Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_;
     Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_;
     Handlers<ICoreWebView2ProcessFailedEventHandler> failed_;
+    Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_done_;
     Handlers<ICoreWebView2WebMessageReceivedEventHandler> messages_;
     Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
     Handlers<ICoreWebView2WebResourceRequestedEventHandler> resources_;
@@ -647,7 +706,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-        asked({{"what", "visible"}, {"value", visible != FALSE}});
+        asked({{"what", "visible"}, {"value", visible != FALSE}, {"at", GetTickCount()}});
         ShowWindow(view_window_, visible ? SW_SHOWNA : SW_HIDE);
         return S_OK;
     }
@@ -731,12 +790,49 @@ private:
 // The newest web view the host made: the one the test drives.
 ComPtr<Controller> current;
 
-class Environment final : public ComObject<ICoreWebView2Environment> {
+class BrowserExitArgs final : public ComObject<ICoreWebView2BrowserProcessExitedEventArgs> {
 public:
+    BrowserExitArgs(DWORD id, bool failed) : id_(id), failed_(failed) {}
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
+        if (!kind) return E_POINTER;
+        *kind = failed_ ? COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED : COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* id) override {
+        if (!id) return E_POINTER;
+        *id = id_;
+        return S_OK;
+    }
+
+private:
+    DWORD id_;
+    bool failed_;
+};
+
+class Environment;
+// The environments the host holds: each hears of its browser process's end.
+std::vector<Environment*> environments;
+
+class Environment final : public ComObject<ICoreWebView2Environment5> {
+public:
+    Environment() { environments.push_back(this); }
+    ~Environment() override { std::erase(environments, this); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        // Environment5 extends 4, 3, 2 and the first: one vtable answers for all five.
+        if (iid == __uuidof(ICoreWebView2Environment) || iid == __uuidof(ICoreWebView2Environment2) ||
+            iid == __uuidof(ICoreWebView2Environment3) || iid == __uuidof(ICoreWebView2Environment4)) {
+            AddRef();
+            *out = static_cast<ICoreWebView2Environment5*>(this);
+            return S_OK;
+        }
+        return ComObject::QueryInterface(iid, out);
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
         if (!done) return E_POINTER;
-        standin::record({{"what", "controller"}, {"parentIsWindow", IsWindow(parent) != FALSE}});
+        standin::record({{"what", "controller"},
+                         {"parentIsWindow", IsWindow(parent) != FALSE},
+                         {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")}});
         auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(done);
         if (standin::engine::connected()) {
             // The engine's page, made ready for the host's first requests, is the web view.
@@ -771,7 +867,40 @@ public:
     UNUSED_METHOD(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
                   EventRegistrationToken*)
     UNUSED_METHOD(remove_NewBrowserVersionAvailable, EventRegistrationToken)
+    UNUSED_METHOD(CreateWebResourceRequest, LPCWSTR, LPCWSTR, IStream*, LPCWSTR, ICoreWebView2WebResourceRequest**)
+    UNUSED_METHOD(CreateCoreWebView2CompositionController, HWND,
+                  ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*)
+    UNUSED_METHOD(CreateCoreWebView2PointerInfo, ICoreWebView2PointerInfo**)
+    UNUSED_METHOD(GetAutomationProviderForWindow, HWND, IUnknown**)
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* h,
+                                                       EventRegistrationToken* t) override {
+        return exited_.add(h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken t) override {
+        return exited_.remove(t);
+    }
+
+    int exit_handlers() const { return exited_.count(); }
+    void browser_exited(DWORD id, bool failed) {
+        auto args = make_com<BrowserExitArgs>(id, failed);
+        exited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
+    }
+
+private:
+    Handlers<ICoreWebView2BrowserProcessExitedEventHandler> exited_;
 };
+
+// The browser process and its helpers have ended: every environment on it hears so, as the
+// runtime raises BrowserProcessExited.
+void on_browser_ended(DWORD id, bool failed) {
+    std::vector<ComPtr<Environment>> hearing;
+    for (Environment* environment : environments) hearing.push_back(ComPtr<Environment>::share(environment));
+    int handlers = 0;
+    for (auto& environment : hearing) handlers += environment->exit_handlers();
+    // Recorded first: what the host does on hearing it comes after.
+    standin::record({{"what", "browser_exited"}, {"failed", failed}, {"handlers", handlers}, {"at", GetTickCount()}});
+    for (auto& environment : hearing) environment->browser_exited(id, failed);
+}
 
 // What the engine reports, on the UI thread: the page's requests, its messages, a crash.
 void on_engine_event(const json& event, const standin::engine::Reply& reply) {
@@ -784,6 +913,8 @@ void on_engine_event(const json& event, const standin::engine::Reply& reply) {
                      json::parse(event.value("json", std::string("null")), nullptr, false));
     } else if (what == "failed") {
         view.fail(event.value("kind", 1));
+    } else if (what == "loaded") {
+        view.complete_navigation(event.value("success", true));
     }
 }
 
@@ -816,13 +947,20 @@ json run(const json& command) {
         const auto value = standin::local_item(command.value("key", std::string()));
         return {{"value", value ? json(*value) : json(nullptr)}};
     }
+    if (op == "environment_variable") return {{"value", environment_variable(text_of(command, "name"))}};
     if (!current) return {{"error", "the host has made no web view yet"}};
     WebView& view = current->web_view();
     if (op == "request") return view.request(text_of(command, "uri"), command.value("context", 1));
     if (op == "navigate") return view.navigate(text_of(command, "uri"), command.value("frame", false));
     if (op == "new_window") return view.new_window(text_of(command, "uri"));
     if (op == "message") return view.message(text_of(command, "source"), command.at("message"));
-    if (op == "fail") return view.fail(command.value("kind", 1));
+    if (op == "fail") {
+        // The browser process failing takes its web views with it.
+        const int kind = command.value("kind", 1);
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) standin::crash_browser_process();
+        return view.fail(kind);
+    }
+    if (op == "complete_navigation") return view.complete_navigation(command.value("success", true));
     return {{"error", "unknown op " + op}};
 }
 
@@ -844,12 +982,11 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     if (!started) {
         started = true;
         standin::start_control(run);
+        standin::on_browser_ended(on_browser_ended);
     }
-    wchar_t background[32] = L"";
-    const bool background_set =
-        GetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", background, std::size(background)) > 0;
     json event{{"what", "environment"},
-               {"defaultBackgroundColor", background_set ? json(narrowed(background)) : json(nullptr)},
+               {"at", GetTickCount()},
+               {"defaultBackgroundColor", environment_variable(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR")},
                {"checkRunningInstance", check_running_instance},
                {"runtimeType", runtime_type},
                {"userDataFolder", user_data_folder ? json(narrowed(user_data_folder)) : json(nullptr)}};

@@ -87,6 +87,22 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_SLOT(ICoreWebView2Environment, add_NewBrowserVersionAvailable);
     TZ_SLOT(ICoreWebView2Environment, remove_NewBrowserVersionAvailable);
 
+    TZ_INTERFACE(ICoreWebView2Environment2, ICoreWebView2Environment);
+    TZ_SLOT(ICoreWebView2Environment2, CreateWebResourceRequest);
+    TZ_INTERFACE(ICoreWebView2Environment3, ICoreWebView2Environment2);
+    TZ_SLOT(ICoreWebView2Environment3, CreateCoreWebView2CompositionController);
+    TZ_SLOT(ICoreWebView2Environment3, CreateCoreWebView2PointerInfo);
+    TZ_INTERFACE(ICoreWebView2Environment4, ICoreWebView2Environment3);
+    TZ_SLOT(ICoreWebView2Environment4, GetAutomationProviderForWindow);
+    TZ_INTERFACE(ICoreWebView2Environment5, ICoreWebView2Environment4);
+    TZ_SLOT(ICoreWebView2Environment5, add_BrowserProcessExited);
+    TZ_SLOT(ICoreWebView2Environment5, remove_BrowserProcessExited);
+    TZ_INTERFACE(ICoreWebView2BrowserProcessExitedEventHandler, IUnknown);
+    TZ_SLOT(ICoreWebView2BrowserProcessExitedEventHandler, Invoke);
+    TZ_INTERFACE(ICoreWebView2BrowserProcessExitedEventArgs, IUnknown);
+    TZ_SLOT(ICoreWebView2BrowserProcessExitedEventArgs, get_BrowserProcessExitKind);
+    TZ_SLOT(ICoreWebView2BrowserProcessExitedEventArgs, get_BrowserProcessId);
+
     TZ_INTERFACE(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, IUnknown);
     TZ_SLOT(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, Invoke);
 
@@ -262,6 +278,13 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_SLOT(ICoreWebView2NewWindowRequestedEventArgs, GetDeferral);
     TZ_SLOT(ICoreWebView2NewWindowRequestedEventArgs, get_WindowFeatures);
 
+    TZ_INTERFACE(ICoreWebView2NavigationCompletedEventHandler, IUnknown);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventHandler, Invoke);
+    TZ_INTERFACE(ICoreWebView2NavigationCompletedEventArgs, IUnknown);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_IsSuccess);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_WebErrorStatus);
+    TZ_SLOT(ICoreWebView2NavigationCompletedEventArgs, get_NavigationId);
+
     TZ_INTERFACE(ICoreWebView2ProcessFailedEventHandler, IUnknown);
     TZ_SLOT(ICoreWebView2ProcessFailedEventHandler, Invoke);
     TZ_INTERFACE(ICoreWebView2ProcessFailedEventArgs, IUnknown);
@@ -290,6 +313,9 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON PROGRAMMATIC", COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON NEXT", COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
     TZ_NUMBER("enum COREWEBVIEW2_MOVE_FOCUS_REASON PREVIOUS", COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS);
+
+    TZ_NUMBER("enum COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND NORMAL", COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL);
+    TZ_NUMBER("enum COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND FAILED", COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED);
 
     TZ_NUMBER("size COREWEBVIEW2_WEB_RESOURCE_CONTEXT", sizeof(COREWEBVIEW2_WEB_RESOURCE_CONTEXT));
     TZ_NUMBER("size COREWEBVIEW2_PROCESS_FAILED_KIND", sizeof(COREWEBVIEW2_PROCESS_FAILED_KIND));
