@@ -26,11 +26,9 @@ describe('the title bar after Back', () => {
 
   const controlsOpacity = () => computed(program, '.titlebar .controls', 'opacity');
 
-  // Not yet reliable: on a busy machine the pointer can leave before the engine has looked
-  // again at what is under it, and the widget is then never told.
-  test('Back with the real pointer, then the pointer leaves: the buttons fade', {
-    todo: 'the engine may tell the removed panel, not the widget, that the pointer left',
-  }, async () => {
+  // The engine tells the panel it removed from under the pointer, not the widget, that the
+  // pointer left; the host's word that it left is what fades the buttons.
+  test('Back with the real pointer, then the pointer leaves: the buttons fade, and show again as it comes back', async () => {
     for (let round = 0; round < 2; round++) {
       await clickTitleButton(program, 'settings');
       await program.waitForSelector('.settings-panel', 'the settings panel to open');

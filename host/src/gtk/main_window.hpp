@@ -1,5 +1,6 @@
 #pragma once
 // The window `main`: a frameless, transparent GtkWindow holding the page's web view.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     // Shows, raises and focuses the window, hidden or minimized, for a request from outside
     // its own events (a later start of the program).
     void present_on_request();
+    // Calls `crossed` each time the pointer enters (true) or leaves (false) the web view.
+    void watch_pointer(std::function<void(bool inside)> crossed) { pointer_crossed_ = std::move(crossed); }
     GtkWindow* gtk_window() const { return window_.get(); }
     WebKitWebView* web_view() const { return view_; }
 
@@ -62,6 +65,7 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -83,6 +87,7 @@ private:
     bool keep_above_ = false;  // what we last asked for, where the window manager cannot be asked
     bool edge_cursor_set_ = false;
     std::optional<GdkPoint> kept_position_;  // where the window was when last hidden
+    std::function<void(bool inside)> pointer_crossed_;
 };
 
 }  // namespace tz::gtk
