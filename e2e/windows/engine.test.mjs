@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from '../lib/bed.mjs';
 import { channelCases, checkAnswer, checkDropLines, otherKeyThan, requestText } from '../lib/channel_cases.mjs';
 import {
-  assertShowsNow, checkboxStates, chosenZones, defaultCheckboxStates, defaultSettingTitles, localZoneKey, openSettings, pickZone,
+  assertShowsNow, checkPanelTabOrder, checkboxStates, chosenZones, defaultCheckboxStates, defaultSettingTitles, localZoneKey, openSettings, pickZone,
   row, settingTitles, settingsKey, storedSettings, waitForClock,
 } from '../lib/clock_page.mjs';
 import { waitUntil } from '../lib/processes.mjs';
@@ -162,6 +162,19 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
     assert.deepEqual(await settingTitles(page), defaultSettingTitles);
     assert.deepEqual(await checkboxStates(page), defaultCheckboxStates({ startAtLogin: 'Start with Windows' }));
     assert.equal(await page.localStorageGet(settingsKey), null);
+  });
+
+  // Chromium puts colour inputs in the Tab order itself: the panel's own step onto them (which
+  // WebKit needs) must neither skip nor repeat a control here. The keys reach the page as the
+  // runtime's window hands them on, through the engine's input.
+  test('Tab reaches every control of the panel, both colour inputs among them, each with a visible ring; Shift+Tab goes back', async () => {
+    await checkPanelTabOrder(page, (keys) => page.key(keys), {
+      atEach: async ({ name }) => {
+        if (name !== 'colour Text' || !process.env.TZ_E2E_SHOTS) return;
+        fs.mkdirSync(process.env.TZ_E2E_SHOTS, { recursive: true });
+        fs.writeFileSync(path.join(process.env.TZ_E2E_SHOTS, 'windows-engine-colour-ring.png'), await page.screenshot());
+      },
+    });
   });
 
   test('the Working Timezone picker finds Asia/Tokyo by "tok"; the row follows and the choice is stored', async () => {
