@@ -208,6 +208,19 @@ TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
     EXPECT_FALSE(backend.window.visible);
 }
 
+// The page's own document listening for the host's events; what it is told lands in `heard`.
+struct ListeningPage {
+    explicit ListeningPage(FakeBackend& backend) : backend(backend) {}
+    ListeningPage(const ListeningPage&) = delete;  // `later` tells this one
+    std::optional<std::string> listen(int id) {
+        const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
+                           {"args", json::object()}};
+        return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
+    }
+    FakeBackend& backend;
+    std::vector<std::string> heard;
+    PageEvents::Deliver later = [this](const std::string& text) { heard.push_back(text); };
+};
 
 // A listening page hears of each jump of the wall clock as the answer to its listen; one
 // told while nobody listens waits for the next listen.
@@ -215,19 +228,13 @@ TEST(RunHost, TheClockWatchTellsTheListeningPage) {
     FakeBackend backend;
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page && backend.clock_changed);
-        std::vector<std::string> heard;
-        const PageEvents::Deliver later = [&](const std::string& text) { heard.push_back(text); };
-        const auto listen = [&](int id) {
-            const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
-                               {"args", json::object()}};
-            return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
-        };
-        EXPECT_EQ(listen(7), std::nullopt);
-        EXPECT_TRUE(heard.empty());
+        ListeningPage page(backend);
+        EXPECT_EQ(page.listen(7), std::nullopt);
+        EXPECT_TRUE(page.heard.empty());
         backend.clock_changed(ClockChange::resumed);
         backend.clock_changed(ClockChange::set);
-        EXPECT_EQ(listen(8), std::nullopt);
-        EXPECT_EQ(heard, (std::vector<std::string>{
+        EXPECT_EQ(page.listen(8), std::nullopt);
+        EXPECT_EQ(page.heard, (std::vector<std::string>{
                              R"({"id":7,"ok":true,"value":{"detail":{"reason":"resumed"},"event":"clock.changed"}})",
                              R"({"id":8,"ok":true,"value":{"detail":{"reason":"set"},"event":"clock.changed"}})"}));
     };
@@ -240,24 +247,18 @@ TEST(RunHost, ThePointerWatchTellsTheListeningPageWhereThePointerIs) {
     FakeBackend backend;
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page && backend.pointer_crossed);
-        std::vector<std::string> heard;
-        const PageEvents::Deliver later = [&](const std::string& text) { heard.push_back(text); };
-        const auto listen = [&](int id) {
-            const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
-                               {"args", json::object()}};
-            return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
-        };
+        ListeningPage page(backend);
         const auto event = [](int id, bool inside) {
             return json{{"id", id}, {"ok", true},
                         {"value", {{"event", "window.pointer_crossed"}, {"detail", {{"inside", inside}}}}}}
                 .dump();
         };
-        EXPECT_EQ(listen(1), std::nullopt);
+        EXPECT_EQ(page.listen(1), std::nullopt);
         backend.pointer_crossed(false);
         backend.pointer_crossed(true);  // nobody listens: only the latest is kept
         backend.pointer_crossed(false);
-        EXPECT_EQ(listen(2), std::nullopt);
-        EXPECT_EQ(heard, (std::vector<std::string>{event(1, false), event(2, false)}));
+        EXPECT_EQ(page.listen(2), std::nullopt);
+        EXPECT_EQ(page.heard, (std::vector<std::string>{event(1, false), event(2, false)}));
     };
     EXPECT_EQ(run(backend), 0);
 }
