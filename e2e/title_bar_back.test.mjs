@@ -8,7 +8,7 @@ import { startBed } from './lib/bed.mjs';
 import { clickTitleButton, computed, hover, leave, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
-import { click } from './lib/x11.mjs';
+import { click, keepScreenshot } from './lib/x11.mjs';
 
 describe('the title bar after Back', () => {
   let bed;
@@ -38,6 +38,7 @@ describe('the title bar after Back', () => {
       assert.equal(await controlsOpacity(), '1', 'the pointer is still over the widget');
       await leave(program);
       await waitUntil(async () => (await controlsOpacity()) === '0', { timeout: 5000, what: 'the buttons to fade' });
+      if (round === 0) await keepScreenshot(bed, 'title-bar-faded-after-back');
       // and they come back when the pointer does
       await hover(program);
     }
