@@ -51,6 +51,11 @@ if(TZ_TESTS)
   target_compile_definitions(tz-gtk-tests PRIVATE TZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(tz-gtk-tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   gtest_discover_tests(tz-gtk-tests)
+
+  # A window of the end-to-end tests' own, to make full screen in front of the widget.
+  add_executable(plain-window host/tests/gtk_tools/plain_window.cpp)
+  target_link_libraries(plain-window PRIVATE PkgConfig::X11)
+  set_target_properties(plain-window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endif()
 
 include(cmake/install.cmake)

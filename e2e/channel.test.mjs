@@ -39,7 +39,7 @@ describe('the request channel', () => {
     const before = await windowSnapshot();
     const refused = [
       ['window.close', { label: 'main' }],
-      ['window.set_size', { label: 'main', value: { width: 120, height: 90 } }],
+      ['window.set_position', { label: 'main', value: { x: 120, y: 90 } }],
       ['window.set_decorations', { label: 'main', value: true }],
       ['window.destroy', { label: 'main' }],
       ['shell.execute', { program: 'sh' }],

@@ -49,6 +49,8 @@ public:
     bool maximized = false;
     bool focused = false;
     bool dragging = false;
+    bool keeping_place = false;
+    bool hiding_over_fullscreen = false;
     // What the other reads answer.
     double scale = 1;
     Point inner_at{10, 20};
@@ -83,6 +85,21 @@ public:
     }
     Result<> toggle_maximize() override {
         return change("toggle_maximize", [&] { maximized = !maximized; });
+    }
+
+    Result<> set_size(Size logical) override {
+        return change("set_size", "set_size(" + std::to_string(logical.width) + "x" +
+                                      std::to_string(logical.height) + ")",
+                      [&] { inner = outer = logical; });
+    }
+    Result<> set_keep_place(bool keep) override {
+        return change("set_keep_place", keep ? "set_keep_place(true)" : "set_keep_place(false)",
+                      [&] { keeping_place = keep; });
+    }
+    Result<> set_hide_over_fullscreen(bool hide) override {
+        return change("set_hide_over_fullscreen",
+                      hide ? "set_hide_over_fullscreen(true)" : "set_hide_over_fullscreen(false)",
+                      [&] { hiding_over_fullscreen = hide; });
     }
 
     Result<double> scale_factor() override { return read("scale_factor", scale); }

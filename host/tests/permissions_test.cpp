@@ -21,6 +21,7 @@ const std::set<std::string> granted_operations{
     "window.primary_monitor",   "window.available_monitors",
     "window.toggle_maximize",   "window.minimize",          "window.hide",
     "window.show",              "window.start_dragging",    "window.set_always_on_top",
+    "window.set_size",          "window.keep_place",        "window.hide_over_fullscreen",
     "app.name",                 "app.version",              "app.identifier",
     "app.shell_version",
     "autostart.is_enabled",     "autostart.enable",         "autostart.disable",
@@ -43,7 +44,7 @@ TEST(PermissionSet, GrantsExactlyTheHostsOperationsToTheLocalMainWindow) {
 
 TEST(PermissionSet, RefusesEverythingElseWithTheAclText) {
     const std::vector<std::string> refused{
-        "window.close",  "window.set_size", "window.set_decorations", "window.destroy",
+        "window.close",  "window.set_position", "window.set_decorations", "window.destroy",
         "window.set_title", "window.*",    "window.hide ",           "Window.hide",
         "window",        "hide",            "opener.reveal_item_in_dir", "app.exit",
         "plugin:window|hide", "",

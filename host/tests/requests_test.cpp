@@ -115,6 +115,20 @@ TEST_F(RequestChannel, AnswersArgumentErrorsWithTheirText) {
          "window.set_always_on_top: argument value must be a boolean"},
         {"window.set_always_on_top", {{"label", "main"}, {"value", 1}},
          "window.set_always_on_top: argument value must be a boolean"},
+        {"window.set_size", {{"label", "main"}, {"height", 180}}, "window.set_size: missing argument width"},
+        {"window.set_size", {{"label", "main"}, {"width", 350}}, "window.set_size: missing argument height"},
+        {"window.set_size", {{"label", "main"}, {"width", 350.5}, {"height", 180}},
+         "window.set_size: argument width must be a whole number"},
+        {"window.set_size", {{"label", "main"}, {"width", "350"}, {"height", 180}},
+         "window.set_size: argument width must be a whole number"},
+        {"window.set_size", {{"label", "main"}, {"width", 350}, {"height", 1e12}},
+         "window.set_size: argument height must be a whole number"},
+        {"window.set_size", {{"label", "main"}, {"width", 350}, {"height", 99999999999LL}},
+         "window.set_size: argument height is out of range"},
+        {"window.keep_place", {{"label", "main"}, {"value", "on"}},
+         "window.keep_place: argument value must be a boolean"},
+        {"window.hide_over_fullscreen", {{"label", "main"}},
+         "window.hide_over_fullscreen: missing argument value"},
         {"opener.open_url", json::object(), "opener.open_url: missing argument url"},
         {"opener.open_url", {{"url", {{"href", "https://x"}}}},
          "opener.open_url: argument url must be a string"},
@@ -146,7 +160,7 @@ TEST_F(RequestChannel, RefusesWhatIsNotGrantedAndCarriesNothingOut) {
     };
     const std::vector<Case> cases{
         {from_main, "window.close"},
-        {from_main, "window.set_size"},
+        {from_main, "window.set_position"},
         {from_main, "window.set_decorations"},
         {from_main, "window.no_such_thing"},
         {from_main, "shell.execute"},
@@ -177,6 +191,14 @@ TEST_F(RequestChannel, WindowActionsActOnTheLabelledWindowAndAnswerNull) {
          "set_always_on_top(true)"},
         {"window.set_always_on_top", {{"label", "other"}, {"value", false}},
          "set_always_on_top(false)"},
+        {"window.set_size", {{"label", "other"}, {"width", 350}, {"height", 180}}, "set_size(350x180)"},
+        {"window.set_size", {{"label", "other"}, {"width", 525}, {"height", 534}}, "set_size(525x534)"},
+        {"window.keep_place", {{"label", "other"}, {"value", true}}, "set_keep_place(true)"},
+        {"window.keep_place", {{"label", "other"}, {"value", false}}, "set_keep_place(false)"},
+        {"window.hide_over_fullscreen", {{"label", "other"}, {"value", true}},
+         "set_hide_over_fullscreen(true)"},
+        {"window.hide_over_fullscreen", {{"label", "other"}, {"value", false}},
+         "set_hide_over_fullscreen(false)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cmd + " " + c.args.dump());
@@ -187,6 +209,30 @@ TEST_F(RequestChannel, WindowActionsActOnTheLabelledWindowAndAnswerNull) {
         EXPECT_EQ(other.calls, std::vector<std::string>{c.call});
     }
     EXPECT_TRUE(main_window.calls.empty());
+}
+
+TEST_F(RequestChannel, RefusesSizesOutsideTheBoundsWithoutResizing) {
+    struct Case {
+        int width;
+        int height;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {349, 180, "window.set_size: width must be from 350 to 525, not 349"},
+        {526, 180, "window.set_size: width must be from 350 to 525, not 526"},
+        {0, 180, "window.set_size: width must be from 350 to 525, not 0"},
+        {-400, 180, "window.set_size: width must be from 350 to 525, not -400"},
+        {350, 179, "window.set_size: height must be from 180 to 534, not 179"},
+        {350, 535, "window.set_size: height must be from 180 to 534, not 535"},
+        {4000, 4000, "window.set_size: width must be from 350 to 525, not 4000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto answer = ask("window.set_size", {{"label", "main"}, {"width", c.width}, {"height", c.height}});
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    EXPECT_TRUE(nothing_carried_out());
 }
 
 TEST_F(RequestChannel, DragOperationsActOnTheRequestingWindowWhateverTheLabelSays) {
@@ -271,7 +317,9 @@ TEST_F(RequestChannel, EveryGrantedOperationIsCarriedOut) {
                     {"value", true},
                     {"url", "https://example.com/"},
                     {"zones", {"Asia/Almaty"}},
-                    {"at", 0}};
+                    {"at", 0},
+                    {"width", 400},
+                    {"height", 224}};
     for (const auto& entry : permission_set().entries) {
         std::string cmd(entry.operation);
         SCOPED_TRACE(cmd);

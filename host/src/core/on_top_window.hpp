@@ -36,6 +36,9 @@ public:
     Result<> minimize() override { return window_.minimize(); }
     Result<> start_dragging() override { return window_.start_dragging(); }
     Result<> toggle_maximize() override { return window_.toggle_maximize(); }
+    Result<> set_size(Size logical) override { return window_.set_size(logical); }
+    Result<> set_keep_place(bool keep) override { return window_.set_keep_place(keep); }
+    Result<> set_hide_over_fullscreen(bool hide) override { return window_.set_hide_over_fullscreen(hide); }
     Result<double> scale_factor() override { return window_.scale_factor(); }
     Result<Point> inner_position() override { return window_.inner_position(); }
     Result<Point> outer_position() override { return window_.outer_position(); }

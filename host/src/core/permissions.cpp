@@ -49,6 +49,9 @@ constexpr std::array permission_entries{
     granted("window.show"),
     granted("window.start_dragging"),
     granted("window.set_always_on_top"),
+    granted("window.set_size"),
+    granted("window.keep_place"),
+    granted("window.hide_over_fullscreen"),
     // application
     granted("app.name"),
     granted("app.version"),

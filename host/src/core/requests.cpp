@@ -1,6 +1,7 @@
 #include "core/requests.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "core/log.hpp"
 #include "core/request_text.hpp"
 #include "core/window_queries.hpp"
+#include "core/window_size.hpp"
 
 namespace tz {
 namespace {
@@ -47,6 +49,17 @@ Result<bool> bool_arg(const Request& request, const char* name) {
     auto value = typed_arg(request, name, &json::is_boolean, "a boolean");
     if (!value) return fail(value.error());
     return (*value)->get<bool>();
+}
+
+// The argument `name` when it is a whole number.
+Result<int> int_arg(const Request& request, const char* name) {
+    auto value = typed_arg(request, name, &json::is_number_integer, "a whole number");
+    if (!value) return fail(value.error());
+    const auto number = (*value)->get<long long>();
+    if (number < INT_MIN || number > INT_MAX) {
+        return fail(std::string(request.cmd) + ": argument " + name + " is out of range");
+    }
+    return static_cast<int>(number);
 }
 
 Result<Window*> window_named(Shell& shell, std::string_view label) {
@@ -98,6 +111,23 @@ Result<> set_always_on_top(Window& window, const Request& request) {
     auto on_top = bool_arg(request, "value");
     if (!on_top) return fail(on_top.error());
     return window.set_always_on_top(*on_top);
+}
+
+Result<> set_size(Window& window, const Request& request) {
+    auto width = int_arg(request, "width");
+    if (!width) return fail(width.error());
+    auto height = int_arg(request, "height");
+    if (!height) return fail(height.error());
+    const Size size{*width, *height};
+    if (auto fits = check_window_size(size); !fits) return fits;
+    return window.set_size(size);
+}
+
+template <Result<> (Window::*set)(bool)>
+Result<> switch_on_or_off(Window& window, const Request& request) {
+    auto on = bool_arg(request, "value");
+    if (!on) return fail(on.error());
+    return (window.*set)(*on);
 }
 
 Result<json> open_url(const Request& request) {
@@ -197,6 +227,9 @@ const std::map<std::string_view, Handler>& handlers() {
         {"window.hide", on_labelled_window(hide)},
         {"window.show", on_labelled_window(show)},
         {"window.set_always_on_top", on_labelled_window(set_always_on_top)},
+        {"window.set_size", on_labelled_window(set_size)},
+        {"window.keep_place", on_labelled_window(switch_on_or_off<&Window::set_keep_place>)},
+        {"window.hide_over_fullscreen", on_labelled_window(switch_on_or_off<&Window::set_hide_over_fullscreen>)},
         {"window.start_dragging", on_requesting_window(start_dragging)},
         {"window.toggle_maximize", on_requesting_window(toggle_maximize)},
         {"app.name", [](const Request& r) { return text(r.services.identity.product_name); }},

@@ -77,6 +77,14 @@ public:
     virtual Result<> set_always_on_top(bool on_top) = 0;
     virtual Result<> start_dragging() = 0;
     virtual Result<> toggle_maximize() = 0;
+    // The client area's size in logical pixels (core/window_size.hpp bounds it), the top-left
+    // corner kept; a maximized window takes it when it is restored.
+    virtual Result<> set_size(Size logical) = 0;
+    // While on, the place where the user leaves the window is kept for the next start
+    // (core/window_place.hpp); off forgets it.
+    virtual Result<> set_keep_place(bool keep) = 0;
+    // While on, the window steps aside for full-screen work (core/fullscreen_rule.hpp).
+    virtual Result<> set_hide_over_fullscreen(bool hide) = 0;
 
     virtual Result<double> scale_factor() = 0;
     virtual Result<Point> inner_position() = 0;  // of the client area

@@ -112,6 +112,7 @@ public:
 
 private:
     bool automation_ = false;
+    std::string identifier_;
     PageViewSetup page_;
     StorageStatus storage_status_;
     std::unique_ptr<SessionBusWatch> bus_watch_;
@@ -126,6 +127,7 @@ private:
 
 Result<> GtkShell::open(const AppIdentity& identity) {
     automation_ = automation_requested();
+    identifier_ = identity.identifier;
     if (!automation_) {
         // WebKit opens an inspector port whenever these are set; only tests may have one.
         g_unsetenv("WEBKIT_INSPECTOR_SERVER");
@@ -152,6 +154,7 @@ Result<> GtkShell::open(const AppIdentity& identity) {
 Result<Window*> GtkShell::create_window(const WindowDefinition& definition,
                                         WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
+    window_->keep_place_in(data_folder(identifier_) / "window-place.json");
     instance_->adopt(window_->gtk_window());
     // A page given up on gets another run as the window shows (gtk/page_watch.hpp).
     instance_->on_show_requested([this] { window_->present_on_request(); });

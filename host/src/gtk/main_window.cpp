@@ -74,7 +74,10 @@ MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on
     : label_(definition.label),
       transparent_(definition.transparent),
       visible_at_start_(definition.visible),
-      on_event_(std::move(on_event)) {
+      on_event_(std::move(on_event)),
+      fullscreen_rule_({.shown = [this] { return shown(); },
+                        .hide = [this] { hide_now(); },
+                        .show = [this] { show_now(); }}) {
     // Our own reference, so the window lives until we destroy it.
     window_.reset(GTK_WINDOW(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))));
     gtk_window_set_title(gtk_window(), std::string(definition.title).c_str());
@@ -118,13 +121,23 @@ void MainWindow::attach_page(WebKitWebView* view) {
 }
 
 // Destroyed before the last reference goes.
-MainWindow::~MainWindow() { gtk_widget_destroy(GTK_WIDGET(gtk_window())); }
+MainWindow::~MainWindow() {
+    fullscreen_watch_.reset();
+    place_keeper_.reset();
+    gtk_widget_destroy(GTK_WIDGET(gtk_window()));
+}
+
+void MainWindow::keep_place_in(std::filesystem::path file) {
+    place_keeper_ = std::make_unique<WindowPlaceKeeper>(gtk_window(), std::move(file));
+    place_keeper_->open_at_kept_place();
+}
 
 void MainWindow::present_at_start() {
     if (visible_at_start_) gtk_widget_show_all(GTK_WIDGET(gtk_window()));
 }
 
 void MainWindow::present_on_request() {
+    fullscreen_rule_.user_showed_or_hid();
     if (!gtk_widget_get_visible(GTK_WIDGET(gtk_window())) && kept_position_) {
         gtk_window_move(gtk_window(), kept_position_->x, kept_position_->y);
     }
@@ -160,7 +173,13 @@ gboolean MainWindow::on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer s
 }
 
 gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-    static_cast<MainWindow*>(self)->state_ = event->new_window_state;
+    auto* window = static_cast<MainWindow*>(self);
+    window->state_ = event->new_window_state;
+    constexpr auto whole_screen = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+    if (!(window->state_ & whole_screen) && window->size_on_restore_) {
+        gtk_window_resize(window->gtk_window(), window->size_on_restore_->width, window->size_on_restore_->height);
+        window->size_on_restore_.reset();
+    }
     return FALSE;
 }
 
@@ -248,6 +267,22 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
+    hide_now();
+    fullscreen_rule_.user_showed_or_hid();
+    return {};
+}
+
+Result<> MainWindow::show() {
+    show_now();
+    fullscreen_rule_.user_showed_or_hid();
+    return {};
+}
+
+bool MainWindow::shown() const {
+    return gtk_widget_get_visible(GTK_WIDGET(gtk_window())) && !(state_ & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+void MainWindow::hide_now() {
     if (gtk_widget_get_visible(GTK_WIDGET(gtk_window()))) {
         // The window manager places a window mapped anew as if it were new: keep the place.
         int x = 0;
@@ -256,17 +291,15 @@ Result<> MainWindow::hide() {
         kept_position_ = GdkPoint{x, y};
     }
     gtk_widget_hide(GTK_WIDGET(gtk_window()));
-    return {};
 }
 
-Result<> MainWindow::show() {
+void MainWindow::show_now() {
     if (!gtk_widget_get_visible(GTK_WIDGET(gtk_window())) && kept_position_) {
         gtk_window_move(gtk_window(), kept_position_->x, kept_position_->y);
     }
     gtk_widget_show(GTK_WIDGET(gtk_window()));
     // A minimized window is shown when it is restored.
     if (state_ & GDK_WINDOW_STATE_ICONIFIED) gtk_window_deiconify(gtk_window());
-    return {};
 }
 
 Result<> MainWindow::set_focus() {
@@ -310,6 +343,62 @@ Result<> MainWindow::toggle_maximize() {
         gtk_window_maximize(gtk_window());
     }
     return {};
+}
+
+Result<> MainWindow::set_size(Size logical) {
+    // A maximized window keeps filling the screen; it takes the size when it is restored.
+    if (state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {
+        size_on_restore_ = logical;
+        return {};
+    }
+    size_on_restore_.reset();
+    // The window's gravity is its top-left corner, which stays where it is.
+    gtk_window_resize(gtk_window(), logical.width, logical.height);
+    return {};
+}
+
+Result<> MainWindow::set_keep_place(bool keep) {
+    if (!place_keeper_) return fail("the window's place cannot be kept: there is no data folder");
+    return place_keeper_->keep(keep);
+}
+
+Result<> MainWindow::set_hide_over_fullscreen(bool hide) {
+    if (!hide) {
+        fullscreen_watch_.reset();
+        fullscreen_rule_.set_on(false);
+        return {};
+    }
+    if (fullscreen_rule_.on()) return {};
+    fullscreen_rule_.set_on(true);
+    fullscreen_watch_ = FullscreenWatch::start(gtk_widget_get_display(GTK_WIDGET(gtk_window())),
+                                               [this](auto fullscreen) { fullscreen_changed(fullscreen); });
+    if (!fullscreen_watch_) {
+        fullscreen_rule_.set_on(false);
+        return fail("cannot tell full-screen windows on this display: "
+                    "a native Wayland compositor does not show other windows' states");
+    }
+    return {};
+}
+
+void MainWindow::fullscreen_changed(std::optional<GdkRectangle> fullscreen) {
+    if (!fullscreen) return fullscreen_rule_.covered_changed(false);
+    // The widget's monitor: where it is, or where it was when hidden.
+    int x = 0;
+    int y = 0;
+    if (gtk_widget_get_visible(GTK_WIDGET(gtk_window())) || !kept_position_) {
+        gtk_window_get_position(gtk_window(), &x, &y);
+    } else {
+        x = kept_position_->x;
+        y = kept_position_->y;
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(gtk_window(), &width, &height);
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk_window()));
+    GdkMonitor* widget_monitor = gdk_display_get_monitor_at_point(display, x + width / 2, y + height / 2);
+    GdkMonitor* full_monitor = gdk_display_get_monitor_at_point(display, fullscreen->x + fullscreen->width / 2,
+                                                                fullscreen->y + fullscreen->height / 2);
+    fullscreen_rule_.covered_changed(widget_monitor == full_monitor);
 }
 
 int MainWindow::scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(gtk_window())); }

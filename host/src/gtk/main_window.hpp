@@ -1,14 +1,19 @@
 #pragma once
 // The window `main`: a frameless, transparent GtkWindow holding the page's web view.
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
 
+#include "core/fullscreen_rule.hpp"
 #include "core/shell.hpp"
+#include "gtk/fullscreen_watch.hpp"
 #include "gtk/gobject_ptr.hpp"
+#include "gtk/window_place.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -23,6 +28,8 @@ public:
 
     // Takes ownership of the (floating) web view and fills the window with it.
     void attach_page(WebKitWebView* view);
+    // Keeps the window's place in `file` (core/window_place.hpp); before it is first shown.
+    void keep_place_in(std::filesystem::path file);
     void present_at_start();
     // Shows, raises and focuses the window, hidden or minimized, for a request from outside
     // its own events (a later start of the program).
@@ -42,6 +49,9 @@ public:
     Result<> set_always_on_top(bool on_top) override;
     Result<> start_dragging() override;
     Result<> toggle_maximize() override;
+    Result<> set_size(Size logical) override;
+    Result<> set_keep_place(bool keep) override;
+    Result<> set_hide_over_fullscreen(bool hide) override;
 
     Result<double> scale_factor() override;
     Result<Point> inner_position() override;
@@ -75,6 +85,12 @@ private:
     bool button_still_down(guint button) const;
     GdkWindow* gdk_window() const;
     bool can_keep_above() const;
+    // Hiding and showing as such; hide() and show() are the user's, which the full-screen
+    // rule hears of.
+    void hide_now();
+    void show_now();
+    bool shown() const;
+    void fullscreen_changed(std::optional<GdkRectangle> fullscreen);
 
     std::string label_;
     GObjectPtr<GtkWindow> window_;
@@ -87,6 +103,10 @@ private:
     bool keep_above_ = false;  // what we last asked for, where the window manager cannot be asked
     bool edge_cursor_set_ = false;
     std::optional<GdkPoint> kept_position_;  // where the window was when last hidden
+    std::optional<Size> size_on_restore_;     // asked for while maximized
+    std::unique_ptr<WindowPlaceKeeper> place_keeper_;
+    FullscreenRule fullscreen_rule_;
+    std::unique_ptr<FullscreenWatch> fullscreen_watch_;
     std::function<void(bool inside)> pointer_crossed_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/resize_edge.hpp"
 #include "win32/handles.hpp"
+#include "win32/window_place.hpp"
 #include "win32/wide_text.hpp"
 #include "win32/window_class.hpp"
 
@@ -88,9 +89,15 @@ BOOL CALLBACK collect_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 const wchar_t main_window_class[] = L"TzolvanClockWindow";
 
 MainWindow::MainWindow(const WindowDefinition& definition, WindowEventHandler on_event)
-    : definition_(definition), label_(definition.label), on_event_(std::move(on_event)) {}
+    : definition_(definition),
+      label_(definition.label),
+      on_event_(std::move(on_event)),
+      fullscreen_rule_({.shown = [this] { return is_shown(); },
+                        .hide = [this] { hide_now(); },
+                        .show = [this] { show_now(); }}) {}
 
 MainWindow::~MainWindow() {
+    fullscreen_watch_.reset();
     if (hwnd_) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -156,6 +163,11 @@ void MainWindow::keep_inside_work_area() {
     const POINT at = inside(window, info.rcWork);
     if (at.x == window.left && at.y == window.top) return;
     SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::keep_place_in(std::filesystem::path file) {
+    kept_place_ = std::make_unique<KeptPlace>(std::move(file));
+    open_at_kept_place(hwnd_, *kept_place_);
 }
 
 bool MainWindow::is_shown() const { return IsWindowVisible(hwnd_) && !IsIconic(hwnd_); }
@@ -255,6 +267,11 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
         report_shown();
         if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
+        // A move made in one step (a snap, a program, the window manager under Wine) ends at
+        // once; a drag ends with WM_EXITSIZEMOVE. Minimized and maximized places are not the user's.
+        if (!(change->flags & SWP_NOMOVE) && !in_size_move_ && kept_place_ && is_shown() && !IsZoomed(hwnd_)) {
+            kept_place_->move_ended(place_of(hwnd_));
+        }
         break;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
     case WM_SETFOCUS:
@@ -275,6 +292,19 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // Sent on every resume, whether or not a user is there (PBT_APMRESUMESUSPEND may follow).
         if (wparam == PBT_APMRESUMEAUTOMATIC && hooks_.clock_changed) hooks_.clock_changed(ClockChange::resumed);
         return TRUE;
+    case WM_ENTERSIZEMOVE:
+        in_size_move_ = true;
+        break;
+    case WM_EXITSIZEMOVE:
+        // The user's drag ended: one write, not one per step of it.
+        in_size_move_ = false;
+        if (kept_place_ && !IsZoomed(hwnd_)) kept_place_->move_ended(place_of(hwnd_));
+        break;
+    case FullscreenWatch::message:
+        if (fullscreen_watch_) {
+            if (auto covered = fullscreen_watch_->covered_by(wparam, lparam)) fullscreen_rule_.covered_changed(*covered);
+        }
+        return 0;
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
@@ -290,6 +320,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_DESTROY:
+        fullscreen_watch_.reset();  // the app bar goes with its window
         hwnd_ = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -306,13 +337,66 @@ Result<bool> MainWindow::is_always_on_top() {
 }
 
 Result<> MainWindow::hide() {
-    ShowWindow(hwnd_, SW_HIDE);
+    hide_now();
+    fullscreen_rule_.user_showed_or_hid();
     return {};
 }
 
 Result<> MainWindow::show() {
+    show_now();
+    fullscreen_rule_.user_showed_or_hid();
+    return {};
+}
+
+void MainWindow::hide_now() { ShowWindow(hwnd_, SW_HIDE); }
+
+void MainWindow::show_now() {
     // A minimized window comes back as it was; a hidden one as it was before hiding.
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+}
+
+Result<> MainWindow::set_size(Size logical) {
+    const int width = MulDiv(logical.width, static_cast<int>(dpi()), USER_DEFAULT_SCREEN_DPI);
+    const int height = MulDiv(logical.height, static_cast<int>(dpi()), USER_DEFAULT_SCREEN_DPI);
+    if (IsZoomed(hwnd_) || IsIconic(hwnd_)) {
+        // It keeps filling the screen (or its taskbar button); the size shows when it is restored.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        if (!GetWindowPlacement(hwnd_, &placement)) {
+            return fail("cannot read the window's placement (error " + std::to_string(GetLastError()) + ")");
+        }
+        placement.rcNormalPosition.right = placement.rcNormalPosition.left + width;
+        placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + height;
+        if (!IsWindowVisible(hwnd_)) placement.showCmd = SW_HIDE;
+        if (!SetWindowPlacement(hwnd_, &placement)) {
+            return fail("cannot size the window (error " + std::to_string(GetLastError()) + ")");
+        }
+        return {};
+    }
+    if (!SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        return fail("cannot size the window (error " + std::to_string(GetLastError()) + ")");
+    }
+    return {};
+}
+
+Result<> MainWindow::set_keep_place(bool keep) {
+    if (!kept_place_) return fail("the window's place cannot be kept: there is no data folder");
+    return kept_place_->keep(keep, is_shown() ? std::optional(place_of(hwnd_)) : std::nullopt);
+}
+
+Result<> MainWindow::set_hide_over_fullscreen(bool hide) {
+    if (!hide) {
+        fullscreen_watch_.reset();
+        fullscreen_rule_.set_on(false);
+        return {};
+    }
+    if (fullscreen_rule_.on()) return {};
+    auto watch = FullscreenWatch::start(hwnd_);
+    if (!watch) return fail(watch.error());
+    fullscreen_watch_ = std::move(*watch);
+    fullscreen_rule_.set_on(true);
+    // A full screen that opened before the rule was on sends no notification of its own.
+    fullscreen_rule_.covered_changed(fullscreen_watch_->covered_now());
     return {};
 }
 

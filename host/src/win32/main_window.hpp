@@ -3,12 +3,17 @@
 // web view as its only child.
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/page_events.hpp"
+#include "core/fullscreen_rule.hpp"
 #include "core/shell.hpp"
+#include "core/window_place.hpp"
+#include "win32/fullscreen_watch.hpp"
 
 namespace tz::win32 {
 
@@ -37,6 +42,8 @@ public:
     // Creates the native window (not yet shown), where the system places a new window, inside
     // the work area of its monitor.
     Result<> create();
+    // Keeps the window's place in `file` (core/window_place.hpp); before it is first shown.
+    void keep_place_in(std::filesystem::path file);
     // Shows it as the definition says: visible and focused.
     void present_at_start();
     void follow(Hooks hooks) { hooks_ = std::move(hooks); }
@@ -55,6 +62,9 @@ public:
     Result<> set_always_on_top(bool on_top) override;
     Result<> start_dragging() override;
     Result<> toggle_maximize() override;
+    Result<> set_size(Size logical) override;
+    Result<> set_keep_place(bool keep) override;
+    Result<> set_hide_over_fullscreen(bool hide) override;
 
     Result<double> scale_factor() override;
     Result<Point> inner_position() override;
@@ -75,6 +85,10 @@ private:
     UINT dpi() const;
     void keep_inside_work_area();
     void report_shown();
+    // Hiding and showing as such; hide() and show() are the user's, which the full-screen
+    // rule hears of.
+    void hide_now();
+    void show_now();
 
     const WindowDefinition& definition_;
     std::string label_;
@@ -82,6 +96,10 @@ private:
     Hooks hooks_;
     bool shown_ = false;
     HWND hwnd_ = nullptr;
+    std::unique_ptr<KeptPlace> kept_place_;
+    bool in_size_move_ = false;  // the system's move or resize loop runs
+    FullscreenRule fullscreen_rule_;
+    std::unique_ptr<FullscreenWatch> fullscreen_watch_;
 };
 
 // The class of the window `main`: a later start finds the running program's window by it.

@@ -12,6 +12,7 @@
 #include "core/platform.hpp"
 #include "win32/built_in_time_zones.hpp"
 #include "win32/console.hpp"
+#include "win32/data_folder.hpp"
 #include "win32/deferred_url_launcher.hpp"
 #include "win32/main_window.hpp"
 #include "win32/module_path.hpp"
@@ -147,6 +148,7 @@ Result<Window*> Win32Shell::create_window(const WindowDefinition& definition,
                                           WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     if (auto created = window_->create(); !created) return fail(created.error());
+    if (auto folder = data_folder(identity_->identifier)) window_->keep_place_in(*folder / "window-place.json");
     return window_.get();
 }
 
