@@ -8,7 +8,7 @@ import { startBed } from './lib/bed.mjs';
 import { clickTitleButton, computed, hover, leave, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
-import { click } from './lib/x11.mjs';
+import { click, keepScreenshot } from './lib/x11.mjs';
 
 describe('the title bar after Back', () => {
   let bed;
@@ -26,11 +26,9 @@ describe('the title bar after Back', () => {
 
   const controlsOpacity = () => computed(program, '.titlebar .controls', 'opacity');
 
-  // Not yet reliable: on a busy machine the pointer can leave before the engine has looked
-  // again at what is under it, and the widget is then never told.
-  test('Back with the real pointer, then the pointer leaves: the buttons fade', {
-    todo: 'the engine may tell the removed panel, not the widget, that the pointer left',
-  }, async () => {
+  // The engine tells the panel it removed from under the pointer, not the widget, that the
+  // pointer left; the host's word that it left is what fades the buttons.
+  test('Back with the real pointer, then the pointer leaves: the buttons fade, and show again as it comes back', async () => {
     for (let round = 0; round < 2; round++) {
       await clickTitleButton(program, 'settings');
       await program.waitForSelector('.settings-panel', 'the settings panel to open');
@@ -40,6 +38,7 @@ describe('the title bar after Back', () => {
       assert.equal(await controlsOpacity(), '1', 'the pointer is still over the widget');
       await leave(program);
       await waitUntil(async () => (await controlsOpacity()) === '0', { timeout: 5000, what: 'the buttons to fade' });
+      if (round === 0) await keepScreenshot(bed, 'title-bar-faded-after-back');
       // and they come back when the pointer does
       await hover(program);
     }

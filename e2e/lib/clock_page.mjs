@@ -236,6 +236,47 @@ export async function openSettings(program) {
   await program.waitForSelector('.settings-panel', 'the settings panel to open');
 }
 
+// The focused element, named by what it is ("colour Background", "selected:submit"), whether
+// it shows a focus ring, and whether it lies in the settings panel.
+export const focusedControl = (program) =>
+  program.execute(`
+  const e = document.activeElement;
+  const style = getComputedStyle(e);
+  const ring = e.matches(':focus-visible') &&
+    ((style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0) || style.boxShadow !== 'none');
+  const name = e.type === 'color' ? 'colour ' + e.closest('.color-item').querySelector('.color-label').textContent
+    : e.className.split(' ')[0] + (e.type ? ':' + e.type : '');
+  return { name, ring, inPanel: !!e.closest('.settings-panel') };
+`);
+
+// Tab from Back through the open settings panel reaches every other control once, both colour
+// inputs after the Working picker and before the slider, each with a ring; Shift+Tab goes back
+// over both colour inputs to the Working picker. `press` presses a key ("Tab", "shift+Tab");
+// `atEach` sees each control reached.
+export async function checkPanelTabOrder(program, press, { atEach } = {}) {
+  const controls = await program.execute(`
+    return [...document.querySelectorAll('.settings-panel button, .settings-panel input')].length`);
+  await program.execute('document.querySelector(".back-btn").focus()');
+  const forward = [];
+  for (let i = 0; i < controls - 1; i++) {
+    await press('Tab');
+    const now = await focusedControl(program);
+    if (!now.inPanel) break;
+    forward.push(now);
+    await atEach?.(now);
+  }
+  const names = forward.map((f) => f.name);
+  assert.equal(forward.length, controls - 1, `every control after Back: ${names.join(', ')}`);
+  const background = names.indexOf('colour Background');
+  assert.ok(background > names.lastIndexOf('selected:submit'), names.join(', '));
+  assert.equal(names[background + 1], 'colour Text');
+  assert.equal(names[background + 2], 'slider:range');
+  for (const f of forward) assert.ok(f.ring, `${f.name} shows a focus ring`);
+
+  for (let i = names.length - 1; i > background - 1; i--) await press('shift+Tab');
+  assert.equal((await focusedControl(program)).name, 'selected:submit');
+}
+
 // An element inside the settings section titled title ("Working Timezone" ...).
 function inSection(program, title, selector) {
   return program.session.executeElement(`

@@ -12,7 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { startBed } from '../lib/bed.mjs';
 import { channelCases, checkAnswer, checkDropLines, otherKeyThan, requestText } from '../lib/channel_cases.mjs';
 import {
-  assertShowsNow, checkboxStates, chosenZones, defaultCheckboxStates, defaultSettingTitles, localZoneKey, openSettings, pickZone,
+  assertShowsNow, checkPanelTabOrder, checkboxStates, chosenZones, computed, defaultCheckboxStates, defaultSettingTitles, localZoneKey, openSettings, pickZone,
   row, settingTitles, settingsKey, storedSettings, waitForClock,
 } from '../lib/clock_page.mjs';
 import { waitUntil } from '../lib/processes.mjs';
@@ -164,6 +164,19 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
     assert.equal(await page.localStorageGet(settingsKey), null);
   });
 
+  // Chromium puts colour inputs in the Tab order itself: the panel's own step onto them (which
+  // WebKit needs) must neither skip nor repeat a control here. The keys reach the page as the
+  // runtime's window hands them on, through the engine's input.
+  test('Tab reaches every control of the panel, both colour inputs among them, each with a visible ring; Shift+Tab goes back', async () => {
+    await checkPanelTabOrder(page, (keys) => page.key(keys), {
+      atEach: async ({ name }) => {
+        if (name !== 'colour Text' || !process.env.TZ_E2E_SHOTS) return;
+        fs.mkdirSync(process.env.TZ_E2E_SHOTS, { recursive: true });
+        fs.writeFileSync(path.join(process.env.TZ_E2E_SHOTS, 'windows-engine-colour-ring.png'), await page.screenshot());
+      },
+    });
+  });
+
   test('the Working Timezone picker finds Asia/Tokyo by "tok"; the row follows and the choice is stored', async () => {
     await pickZone(page, 'Working Timezone', 'tok', 'Asia/Tokyo');
     await waitUntil(async () => (await row(page, 'WORKING')).zone === '(Asia/Tokyo)', { timeout: 2000, what: 'the WORKING row to follow' });
@@ -197,6 +210,19 @@ describe('the Windows program with Chromium behind the stand-in runtime', () => 
       { timeout: 20000, what: 'the page to be loaded again' });
     await waitForClock(page);
     assert.equal((await row(page, 'WORKING')).zone, '(Asia/Tokyo)');
+  });
+
+  // WebKitGTK tells the panel Back removed from under the pointer, not the widget, that the
+  // pointer left (the Linux host says so itself); Chromium tells the widget.
+  test('Back, then the pointer leaves the page: the title bar\'s buttons fade', async () => {
+    const controls = () => computed(page, '.titlebar .controls', 'opacity');
+    await openSettings(page);
+    const back = await page.screenPoint('.back-btn');
+    await page.click(back.x, back.y);
+    await waitUntil(() => page.execute('return !document.querySelector(".settings-panel")'), { what: 'the panel to close' });
+    assert.equal(await controls(), '1', 'the pointer is still over the page');
+    await page.pointerTo(500, 90);  // right of the 350-pixel page
+    await waitUntil(async () => (await controls()) === '0', { timeout: 5000, what: 'the buttons to fade' });
   });
 
   test('"Quit" right after a choice ends the program with 0, and the next start shows the choice', async () => {

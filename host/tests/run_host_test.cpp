@@ -85,6 +85,11 @@ public:
         clock_changed = std::move(changed);
     }
     std::function<void(ClockChange)> clock_changed;
+    void watch_pointer(std::function<void(bool)> crossed) override {
+        calls.push_back("watch_pointer");
+        pointer_crossed = std::move(crossed);
+    }
+    std::function<void(bool)> pointer_crossed;
     void run_loop() override {
         calls.push_back("run_loop");
         if (while_running) while_running();
@@ -167,7 +172,8 @@ TEST(RunHost, RunsTheFlowInOrderWithTheAppsFacilitiesWindowPageAndTray) {
     EXPECT_EQ(backend.calls, (std::vector<std::string>{
                                  "open com.tzolvan.clock", "runs_elsewhere", "make_url_launcher",
                                  "make_autostart", "make_time_zones", "create_window",
-                                 "present_window", "create_page_view", "watch_clock", "create_tray",
+                                 "present_window", "create_page_view", "watch_clock", "watch_pointer",
+                                 "create_tray",
                                  "run_loop",
                                  "exit 0"}));
     EXPECT_EQ(backend.autostart_args, std::vector<std::string>{"--minimized"});
@@ -202,6 +208,19 @@ TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
     EXPECT_FALSE(backend.window.visible);
 }
 
+// The page's own document listening for the host's events; what it is told lands in `heard`.
+struct ListeningPage {
+    explicit ListeningPage(FakeBackend& backend) : backend(backend) {}
+    ListeningPage(const ListeningPage&) = delete;  // `later` tells this one
+    std::optional<std::string> listen(int id) {
+        const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
+                           {"args", json::object()}};
+        return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
+    }
+    FakeBackend& backend;
+    std::vector<std::string> heard;
+    PageEvents::Deliver later = [this](const std::string& text) { heard.push_back(text); };
+};
 
 // A listening page hears of each jump of the wall clock as the answer to its listen; one
 // told while nobody listens waits for the next listen.
@@ -209,21 +228,37 @@ TEST(RunHost, TheClockWatchTellsTheListeningPage) {
     FakeBackend backend;
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page && backend.clock_changed);
-        std::vector<std::string> heard;
-        const PageEvents::Deliver later = [&](const std::string& text) { heard.push_back(text); };
-        const auto listen = [&](int id) {
-            const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
-                               {"args", json::object()}};
-            return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
-        };
-        EXPECT_EQ(listen(7), std::nullopt);
-        EXPECT_TRUE(heard.empty());
+        ListeningPage page(backend);
+        EXPECT_EQ(page.listen(7), std::nullopt);
+        EXPECT_TRUE(page.heard.empty());
         backend.clock_changed(ClockChange::resumed);
         backend.clock_changed(ClockChange::set);
-        EXPECT_EQ(listen(8), std::nullopt);
-        EXPECT_EQ(heard, (std::vector<std::string>{
+        EXPECT_EQ(page.listen(8), std::nullopt);
+        EXPECT_EQ(page.heard, (std::vector<std::string>{
                              R"({"id":7,"ok":true,"value":{"detail":{"reason":"resumed"},"event":"clock.changed"}})",
                              R"({"id":8,"ok":true,"value":{"detail":{"reason":"set"},"event":"clock.changed"}})"}));
+    };
+    EXPECT_EQ(run(backend), 0);
+}
+
+// The pointer's comings and goings reach the page, the latest one kept while nobody listens:
+// the page's title bar follows the pointer where the engine lost a leave.
+TEST(RunHost, ThePointerWatchTellsTheListeningPageWhereThePointerIs) {
+    FakeBackend backend;
+    backend.while_running = [&] {
+        ASSERT_TRUE(backend.page && backend.pointer_crossed);
+        ListeningPage page(backend);
+        const auto event = [](int id, bool inside) {
+            return json{{"id", id}, {"ok", true},
+                        {"value", {{"event", "window.pointer_crossed"}, {"detail", {{"inside", inside}}}}}}
+                .dump();
+        };
+        EXPECT_EQ(page.listen(1), std::nullopt);
+        backend.pointer_crossed(false);
+        backend.pointer_crossed(true);  // nobody listens: only the latest is kept
+        backend.pointer_crossed(false);
+        EXPECT_EQ(page.listen(2), std::nullopt);
+        EXPECT_EQ(page.heard, (std::vector<std::string>{event(1, false), event(2, false)}));
     };
     EXPECT_EQ(run(backend), 0);
 }

@@ -7,6 +7,7 @@ import {
   mainWindow,
   onAlwaysOnTopChanged,
   onClockChanged,
+  onPointerCrossed,
   openUrl,
 } from "../src/lib/host";
 
@@ -120,31 +121,39 @@ describe("events the host tells of", () => {
     expect(stop).toHaveBeenCalledOnce();
   });
 
-  it("each always-on-top change with a boolean value reaches the listener; other shapes are ignored", () => {
-    let told: ((detail: Record<string, unknown>) => void) | undefined;
-    const listen = vi.fn((_name: string, callback: (detail: Record<string, unknown>) => void) => {
-      told = callback;
-      return () => {};
-    });
-    vi.stubGlobal("__tzHost", Object.freeze({ invoke: vi.fn(), listen }));
-    const states: boolean[] = [];
-    onAlwaysOnTopChanged((onTop) => states.push(onTop));
-    expect(listen).toHaveBeenCalledWith("window.always_on_top_changed", expect.any(Function));
-    for (const detail of [
-      { value: false },
-      { value: true },
-      { value: "false" },
-      { value: 0 },
-      {},
-      null,
-    ] as Record<string, unknown>[]) {
-      told?.(detail);
-    }
-    expect(states).toEqual([false, true]);
-  });
+  // [event, listener, the detail's field]: the window's state as the host tells it
+  it.each([
+    ["window.always_on_top_changed", onAlwaysOnTopChanged, "value"],
+    ["window.pointer_crossed", onPointerCrossed, "inside"],
+  ] as const)(
+    "each %s with a boolean reaches the listener; other shapes are ignored",
+    (name, onEvent, field) => {
+      let told: ((detail: Record<string, unknown>) => void) | undefined;
+      const listen = vi.fn((_name: string, callback: (detail: Record<string, unknown>) => void) => {
+        told = callback;
+        return () => {};
+      });
+      vi.stubGlobal("__tzHost", Object.freeze({ invoke: vi.fn(), listen }));
+      const states: boolean[] = [];
+      onEvent((state) => states.push(state));
+      expect(listen).toHaveBeenCalledWith(name, expect.any(Function));
+      for (const detail of [
+        { [field]: false },
+        { [field]: true },
+        { [field]: "false" },
+        { [field]: 0 },
+        {},
+        null,
+      ] as Record<string, unknown>[]) {
+        told?.(detail);
+      }
+      expect(states).toEqual([false, true]);
+    },
+  );
 
   it("without a host, or with one that tells nothing, listening is a harmless no-op", () => {
     expect(() => onAlwaysOnTopChanged(() => {})()).not.toThrow();
+    expect(() => onPointerCrossed(() => {})()).not.toThrow();
     expect(() => onClockChanged(() => {})()).not.toThrow();
     installBridge(async () => null);
     expect(() => onClockChanged(() => {})()).not.toThrow();

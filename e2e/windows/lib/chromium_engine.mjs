@@ -475,6 +475,17 @@ export class EnginePage {
     return this.send('Input.insertText', { text });
   }
 
+  // A key pressed and let go, as the keyboard gives it to the page ("Tab", "shift+Tab").
+  async key(name) {
+    const parts = name.split('+');
+    const key = parts.pop();
+    const modifiers = parts.includes('shift') ? 8 : 0;
+    const codes = { Tab: 9, Enter: 13, Escape: 27 };
+    const event = { key, code: key, windowsVirtualKeyCode: codes[key], modifiers };
+    await this.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+    await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  }
+
   // PNG bytes of the page as Chromium draws it (see-through where the page paints nothing).
   async screenshot() {
     await this.executeAsync('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');

@@ -71,6 +71,11 @@ public:
     // set, the machine woke from sleep, the system's zone changed. The page's timers run on a
     // clock that knows of none of these. What a system cannot tell is left out, not failed.
     virtual void watch_clock(std::function<void(ClockChange)> changed) = 0;
+    // Calls `crossed`, on the loop's thread, each time the pointer enters (true) or leaves
+    // (false) the page's view; a grab's crossings are not the pointer's. The engine may tell
+    // the page nothing of a leave: WebKitGTK tells an element the page removed from under the
+    // pointer. A platform whose engine never loses one tells nothing.
+    virtual void watch_pointer(std::function<void(bool inside)> crossed) = 0;
 
     // Runs the event loop; returns when it ends.
     virtual void run_loop() = 0;

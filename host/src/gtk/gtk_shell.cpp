@@ -100,6 +100,7 @@ public:
     void watch_clock(std::function<void(ClockChange)> changed) override {
         clock_watch_ = std::make_unique<ClockWatch>(std::move(changed));
     }
+    void watch_pointer(std::function<void(bool)> crossed) override { window_->watch_pointer(std::move(crossed)); }
 
     void run_loop() override { gtk_main(); }
     [[noreturn]] void exit(int status) override {

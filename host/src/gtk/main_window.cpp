@@ -109,8 +109,11 @@ void MainWindow::attach_page(WebKitWebView* view) {
         webkit_web_view_set_background_color(view_, &clear);
     }
     gtk_container_add(GTK_CONTAINER(gtk_window()), GTK_WIDGET(view_));
-    gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
+    gtk_widget_add_events(GTK_WIDGET(view_), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                                 GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    g_signal_connect(view_, "enter-notify-event", G_CALLBACK(on_crossing), this);
+    g_signal_connect(view_, "leave-notify-event", G_CALLBACK(on_crossing), this);
     g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
     gtk_widget_show(GTK_WIDGET(view_));
     // The window may be shown already, with nothing to focus then: keys go to the page.
@@ -157,6 +160,16 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
     WindowEvent event{.kind = WindowEvent::Kind::close_requested};
     if (window->on_event_) window->on_event_(*window, event);
     return event.close_cancelled;
+}
+
+gboolean MainWindow::on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer self) {
+    auto* window = static_cast<MainWindow*>(self);
+    // A grab (a drag of the window, a menu) moves no pointer, and a child of the view is
+    // still the view.
+    if (event->mode == GDK_CROSSING_NORMAL && event->detail != GDK_NOTIFY_INFERIOR && window->pointer_crossed_) {
+        window->pointer_crossed_(event->type == GDK_ENTER_NOTIFY);
+    }
+    return FALSE;  // the web view hears of it too
 }
 
 gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {

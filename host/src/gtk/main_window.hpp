@@ -1,6 +1,7 @@
 #pragma once
 // The window `main`: a frameless, transparent GtkWindow holding the page's web view.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     // Shows, raises and focuses the window, hidden or minimized, for a request from outside
     // its own events (a later start of the program).
     void present_on_request();
+    // Calls `crossed` each time the pointer enters (true) or leaves (false) the web view.
+    void watch_pointer(std::function<void(bool inside)> crossed) { pointer_crossed_ = std::move(crossed); }
     GtkWindow* gtk_window() const { return window_.get(); }
     WebKitWebView* web_view() const { return view_; }
 
@@ -72,6 +75,7 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+    static gboolean on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
 
     std::optional<GdkWindowEdge> edge_at(double x, double y) const;
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<WindowPlaceKeeper> place_keeper_;
     FullscreenRule fullscreen_rule_;
     std::unique_ptr<FullscreenWatch> fullscreen_watch_;
+    std::function<void(bool inside)> pointer_crossed_;
 };
 
 }  // namespace tz::gtk

@@ -94,6 +94,8 @@ Result<int> Host::run(const HostSetup& setup) {
     backend_.watch_clock([this](ClockChange change) {
         events_.send("clock.changed", {{"reason", clock_change_reason(change)}});
     });
+    // The title bar fades when the pointer goes, also where the engine lost the leave.
+    backend_.watch_pointer([this](bool inside) { events_.send("window.pointer_crossed", {{"inside", inside}}); });
     if (setup.setup_hook) {
         if (auto ready = setup.setup_hook(*this); !ready) return fail(ready.error());
     }

@@ -83,6 +83,9 @@ public:
     void watch_clock(std::function<void(ClockChange)> changed) override {
         clock_changed_ = std::move(changed);
     }
+    // The runtime takes the pointer in a window of its own, which the host never hears from,
+    // and its engine tells the page of a leave after an element went from under the pointer.
+    void watch_pointer(std::function<void(bool)>) override {}
 
     void run_loop() override {
         MSG message;

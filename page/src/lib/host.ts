@@ -120,3 +120,15 @@ export const onAlwaysOnTopChanged = (callback: (onTop: boolean) => void) =>
     ({ value }) => (typeof value === "boolean" ? value : undefined),
     callback,
   );
+
+/**
+ * Calls `callback` with whether the pointer is over the window each time it enters or leaves;
+ * returns what stops it. The engine's own mouseleave can go to an element that was removed
+ * from under the pointer, and the page then never hears that the pointer left.
+ */
+export const onPointerCrossed = (callback: (inside: boolean) => void) =>
+  onHostEvent(
+    "window.pointer_crossed",
+    ({ inside }) => (typeof inside === "boolean" ? inside : undefined),
+    callback,
+  );
