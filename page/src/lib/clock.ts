@@ -40,7 +40,7 @@ const TICK_MS = 1000;
 const MINUTE_MS = 60 * 1000;
 
 // Offered when the platform cannot list its zones.
-const FALLBACK_ZONES = [
+export const FALLBACK_ZONES: readonly string[] = [
   "UTC",
   "Europe/Berlin",
   "Europe/London",
