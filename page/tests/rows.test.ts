@@ -1,7 +1,7 @@
 import { derived, get, writable } from "svelte/store";
 import { describe, expect, it } from "vitest";
 import { createClockModel, defaultTimeStyle, readingOf } from "../src/lib/clock";
-import { noRowOptions, rowNotes, type ClockRow, type RowOptions } from "../src/lib/rows";
+import { noRowOptions, rowNotes, rowReadings, type ClockRow, type RowOptions } from "../src/lib/rows";
 
 const at = new Date("2026-03-31T23:30:05Z");
 
@@ -15,14 +15,16 @@ describe("the clock's rows", () => {
       ["local", "LOCAL", "America/New_York"],
       ["working", "WORKING", "Asia/Tokyo"],
     ]);
-    expect(get(model.readings).map((reading) => reading.time)).toEqual(["19:30:05", "08:30:05"]);
+    expect(get(rowReadings(model.rows)).map((reading) => reading.time)).toEqual(["19:30:05", "08:30:05"]);
   });
 
   it("note each row once a minute: a tick within the minute tells no one", () => {
     const model = createClockModel();
     model.currentTime.set(at);
     const notes: unknown[] = [];
-    const stop = model.notes.subscribe((note) => notes.push(note));
+    const stop = rowNotes(model.rows, model.shownMinute, model.timeStyle, model.zones).subscribe((note) =>
+      notes.push(note),
+    );
     model.currentTime.set(new Date(at.getTime() + 1000));
     model.currentTime.set(new Date(at.getTime() + 50_000));
     expect(notes).toHaveLength(1);

@@ -1,5 +1,5 @@
 import { derived, writable, type Readable, type Writable } from "svelte/store";
-import { noRowOptions, rowNotes, rowReadings, type ClockRow, type RowKind, type RowNote } from "./rows";
+import type { ClockRow, RowKind, RowOptions } from "./rows";
 import type { SystemZones, ZoneInterval } from "./systemZones";
 
 /** What one clock row shows. */
@@ -31,10 +31,8 @@ export interface ClockModel {
   workTime: Readable<ClockReading>;
   /** The rows, LOCAL first: the local zone's, then the working zone's. */
   rows: readonly ClockRow[];
-  readings: Readable<ClockReading[]>;
   /** The shown instant's whole minute; a new one also when the system's zone data answers. */
   shownMinute: Readable<Date>;
-  notes: Readable<RowNote[]>;
   /** The system's zone data the rows are read with, if any. */
   zones: SystemZones | null;
   startTicker(): void;
@@ -338,7 +336,7 @@ export function createClockModel(
     name,
     zone,
     reading: readingStore(zone),
-    options: writable(noRowOptions),
+    options: writable<RowOptions>({ difference: false, workHours: null }),
   });
   const rows = [
     row("local", "LOCAL", "Local", localTimezone),
@@ -431,9 +429,7 @@ export function createClockModel(
     localTime: rows[0].reading,
     workTime: rows[1].reading,
     rows,
-    readings: rowReadings(rows),
     shownMinute,
-    notes: rowNotes(rows, shownMinute, timeStyle, zones),
     zones,
     startTicker,
     stopTicker,
