@@ -7,12 +7,12 @@
 //
 // With --scripts, writes the built document scripts instead, as they are: each NAME.js of the
 // folder becomes tz::page_script_sources::NAME() (a "-" in the name as "_"), declared in
-// core/page_script_sources.hpp. A script the host needs and the build did not make fails at link time.
+// core/page_script_sources.hpp. A script the host needs and the build did not make fails at
+// link time.
 //
 // The same input always gives the same output, and an output that would not change is left
 // untouched so that the build stays incremental.
 #include <algorithm>
-#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <brotli/encode.h>
