@@ -1,6 +1,6 @@
 // The scripts the host adds to every document before the page's own (src/injected/): each
 // built on its own as one classic, minified script with nothing exported. The host embeds
-// them as they are; it wraps the bridge in a function that hands it the request key and the
+// them as they are; it puts the bridge in a block that declares the request key and the
 // web view's transport. Each CMake tree names its own folder (TZ_PAGE_SCRIPTS_DIR).
 import { defineConfig, type RolldownOptions } from "rolldown";
 

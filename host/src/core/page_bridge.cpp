@@ -4,16 +4,16 @@
 
 namespace tz {
 
-// The built bridge reads the key and the transport as names of the function around it, so
-// neither becomes a global of the page.
+// The built bridge reads the key and the transport as names of the block around it, so neither
+// becomes a global of the page.
 std::string bridge_script(const RequestKey& key, std::string_view connect_transport) {
-    std::string script = "((requestKey, connectTransport) => {\n";
-    script += page_script_sources::bridge();
-    script += "\n})(\"";
+    std::string script = "{\nconst requestKey = \"";
     script += key.hex();
-    script += "\", ";
+    script += "\";\nconst connectTransport = ";
     script += connect_transport;
-    script += ");\n";
+    script += ";\n";
+    script += page_script_sources::bridge();
+    script += "\n}\n";
     return script;
 }
 

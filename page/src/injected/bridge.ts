@@ -2,8 +2,8 @@
 // page's own scripts run. It defines one frozen global, window.__tzHost, whose invoke(cmd, args)
 // posts {key, id, cmd, args} as JSON text and returns a promise that the host's answer for that
 // id settles; its listen(name, callback) hears the host's events through events.listen requests.
-// The host wraps the built script in a function of the two names below: the key of this start
-// and the web view's transport, so neither is ever a global the page could read.
+// The host puts the built script in a block that declares the two names below: the key of this
+// start and the web view's transport, so neither is ever a global the page could read.
 import type { HostBridge } from "../lib/host";
 
 type Receive = (answer: unknown) => void;
