@@ -64,6 +64,17 @@ protected:
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(errors)};
     }
 
+    // The generator stops with `message` and writes nothing.
+    void expect_refusal(const fs::path& folder, const std::string& message,
+                        const std::string& option = "") {
+        SCOPED_TRACE(folder);
+        const fs::path out = root_ / "refused.cpp";
+        const GeneratorRun run = run_generator(folder, out, option);
+        EXPECT_NE(run.exit_code, 0);
+        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(out));
+    }
+
     fs::path root_;
 };
 
@@ -157,7 +168,6 @@ TEST_F(BundleGenerator, CarriesTheInlineSourcesIntoTheBundle) {
 }
 
 TEST_F(BundleGenerator, RefusesAFolderThatIsNoPageBuild) {
-    const fs::path out = root_ / "asset_table.cpp";
     write_text(root_ / "no-index/_app/env.js", "export const env={}");
     write_text(root_ / "hidden-index/.index.html", "");
     write_text(root_ / "nested-index/sub/index.html", "");
@@ -167,13 +177,7 @@ TEST_F(BundleGenerator, RefusesAFolderThatIsNoPageBuild) {
         {root_ / "hidden-index", "no index.html"},
         {root_ / "nested-index", "no index.html"},
     };
-    for (const auto& [page, message] : cases) {
-        SCOPED_TRACE(page);
-        const GeneratorRun run = run_generator(page, out);
-        EXPECT_NE(run.exit_code, 0);
-        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
-        EXPECT_FALSE(fs::exists(out));
-    }
+    for (const auto& [page, message] : cases) expect_refusal(page, message);
 }
 
 // The document scripts are embedded as they are, one function per file named after it; a
@@ -197,7 +201,6 @@ TEST_F(BundleGenerator, WritesEachDocumentScriptAsAFunctionOfItsName) {
     EXPECT_EQ(source.find("not a script"), std::string::npos);
     EXPECT_NE(source.find("namespace tz::page_script_sources {"), std::string::npos);
 
-    const fs::path refused = root_ / "refused.cpp";
     write_text(root_ / "blank/drag region.js", "x");
     write_text(root_ / "digit/1st.js", "x");
     fs::create_directories(root_ / "empty");
@@ -207,13 +210,7 @@ TEST_F(BundleGenerator, WritesEachDocumentScriptAsAFunctionOfItsName) {
         {root_ / "empty", "holds no script"},
         {root_ / "missing", "does not exist"},
     };
-    for (const auto& [folder, message] : cases) {
-        SCOPED_TRACE(folder);
-        const GeneratorRun refusal = run_generator(folder, refused, "--scripts");
-        EXPECT_NE(refusal.exit_code, 0);
-        EXPECT_NE(refusal.errors.find(message), std::string::npos) << refusal.errors;
-        EXPECT_FALSE(fs::exists(refused));
-    }
+    for (const auto& [folder, message] : cases) expect_refusal(folder, message, "--scripts");
 }
 
 }  // namespace
