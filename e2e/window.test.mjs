@@ -80,12 +80,13 @@ describe('the window and its page', () => {
   test('the page comes from the private scheme, and its files are served with their types', async () => {
     assert.deepEqual(await program.execute('return [location.protocol, location.host, document.title]'),
       ['tzolvan:', 'localhost', windowTitle]);
-    const script = await program.execute(`
-      const link = [...document.querySelectorAll('link[rel=modulepreload], script[src]')]
-        .map((e) => new URL(e.href || e.src).pathname).find((path) => path.endsWith('.js'));
-      return link ?? null;
+    const [script, styleSheet] = await program.execute(`
+      const paths = [...document.querySelectorAll('link[rel=modulepreload], link[rel=stylesheet], script[src]')]
+        .map((e) => new URL(e.href || e.src).pathname);
+      return [paths.find((path) => path.endsWith('.js')) ?? null, paths.find((path) => path.endsWith('.css')) ?? null];
     `);
     assert.ok(script, 'the entry document names a script module');
+    assert.ok(styleSheet, 'the entry document names a style sheet');
 
     const entry = await fetchFromPage(program, '/');
     assert.equal(entry.status, 200);
@@ -94,13 +95,12 @@ describe('the window and its page', () => {
     const scriptBody = (await fetchFromPage(program, script)).text;
 
     const cases = [
-      { path: '/_app/version.json?x=1', type: 'application/json', check: (r) => assert.match(JSON.parse(r.text).version, /^\d+$/) },
+      { path: `${styleSheet}?x=1`, type: 'text/css', check: (r) => assert.match(r.text, /\.app-container/) },
       { path: '/settings', type: 'text/html', check: (r) => assert.equal(r.text, entry.text) },
       { path: '/favicon.png', type: 'image/png', check: (r) => assert.deepEqual(r.head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]) },
       { path: '/index%2Ehtml', type: 'text/html', check: (r) => assert.equal(r.text, entry.text) },
       { path: script, type: 'text/javascript', check: (r) => assert.ok(r.text.length > 0) },
       { path: `${script}/`, type: 'text/javascript', check: (r) => assert.equal(r.text, scriptBody) },
-      { path: '/_app/env.js/', type: 'text/javascript', check: (r) => assert.match(r.text, /export/) },
     ];
     for (const { path, type, check } of cases) {
       const response = await fetchFromPage(program, path);

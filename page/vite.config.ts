@@ -6,27 +6,6 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 
-// The host serves the page build from its asset bundle: hashed files live under _app/immutable/,
-// and _app/ also holds the build's version record and the (empty) public environment. The
-// version is a number drawn from what the build made, not from the clock: the same sources
-// give the same bytes.
-function appRecords(): Plugin {
-  return {
-    name: "tz-app-records",
-    apply: "build",
-    generateBundle(_options, bundle) {
-      const digest = createHash("sha256");
-      for (const name of Object.keys(bundle).sort()) {
-        const file = bundle[name];
-        digest.update(name).update(file.type === "chunk" ? file.code : file.source);
-      }
-      const version = String(parseInt(digest.digest("hex").slice(0, 12), 16));
-      this.emitFile({ type: "asset", fileName: "_app/version.json", source: JSON.stringify({ version }) });
-      this.emitFile({ type: "asset", fileName: "_app/env.js", source: "export const env={}" });
-    },
-  };
-}
-
 // The document's inline scripts and style attributes as digest source expressions, one
 // "script 'sha256-...'" or "style-attribute 'sha256-...'" line each.
 function inlineSources(document: string): string {
@@ -104,7 +83,6 @@ export default defineConfig({
     // Runes everywhere, so no component pulls in the legacy runtime; no version marker on
     // the global scope, nothing reads it.
     svelte({ compilerOptions: { runes: true, discloseVersion: false, cssHash: shortScopes() } }),
-    appRecords(),
     pageDocument(readFileSync(`${pageDir}index.html`, "utf8")),
   ],
   build: {

@@ -140,7 +140,7 @@ describe('the Windows program under Wine', () => {
     const scripts = events.filter((e) => e.what === 'script').map((e) => e.source);
     assert.equal(scripts.length, 3);
     for (const script of scripts) assert.ok(script.startsWith(`if (window.location.origin === "${pageOrigin}")`), script.slice(0, 80));
-    key = /const key = "([0-9a-f]{32})"/.exec(scripts[0])?.[1];
+    key = /const requestKey = "([0-9a-f]{32})"/.exec(scripts[0])?.[1];
     assert.ok(key, 'the bridge carries the key as 32 lowercase hex digits');
     assert.ok(scripts[2].includes('data-drag-region'));
     const navigations = events.filter((e) => e.what === 'navigate');
@@ -164,10 +164,11 @@ describe('the Windows program under Wine', () => {
       assert.equal(answer.headers['Access-Control-Allow-Origin'], pageOrigin, uri);
       assert.ok(Buffer.from(answer.body, 'base64').equals(bytes), `${uri}: the bytes of the file`);
     }
-    // The build's version record changes with every build: its form is what is fixed.
-    const version = await control.send({ op: 'request', uri: `${pageOrigin}/_app/version.json?x=1` });
-    assert.equal(version.headers['content-type'], 'application/json');
-    assert.match(JSON.parse(Buffer.from(version.body, 'base64').toString()).version, /^\d+$/);
+    // A hashed file of the build, with a query that does not change which file it is.
+    const styleSheet = /href="(\/_app\/immutable\/assets\/[^"]+\.css)"/.exec(indexHtml.toString())[1];
+    const style = await control.send({ op: 'request', uri: `${pageOrigin}${styleSheet}?x=1` });
+    assert.equal(style.headers['content-type'], 'text/css');
+    assert.ok(Buffer.from(style.body, 'base64').equals(fs.readFileSync(path.join(pageBuild, styleSheet))));
     // Addresses outside the filter never reach the host.
     assert.equal((await control.send({ op: 'request', uri: 'https://example.com/' })).handled, false);
   });

@@ -52,12 +52,27 @@ protected:
         fs::remove_all(root_, ignored);
     }
 
-    GeneratorRun run_generator(const fs::path& page, const fs::path& out) {
+    // `option` ("--scripts") goes before the folder when given.
+    GeneratorRun run_generator(const fs::path& page, const fs::path& out,
+                               const std::string& option = "") {
         const fs::path errors = root_ / "stderr.txt";
-        const std::string command = shell_quoted(generator_path()) + " " + shell_quoted(page) + " " +
-                                    shell_quoted(out) + " 2>" + shell_quoted(errors);
+        const std::string command = shell_quoted(generator_path()) +
+                                    (option.empty() ? "" : " " + option) + " " +
+                                    shell_quoted(page) + " " + shell_quoted(out) + " 2>" +
+                                    shell_quoted(errors);
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(errors)};
+    }
+
+    // The generator stops with `message` and writes nothing.
+    void expect_refusal(const fs::path& folder, const std::string& message,
+                        const std::string& option = "") {
+        SCOPED_TRACE(folder);
+        const fs::path out = root_ / "refused.cpp";
+        const GeneratorRun run = run_generator(folder, out, option);
+        EXPECT_NE(run.exit_code, 0);
+        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(out));
     }
 
     fs::path root_;
@@ -153,7 +168,6 @@ TEST_F(BundleGenerator, CarriesTheInlineSourcesIntoTheBundle) {
 }
 
 TEST_F(BundleGenerator, RefusesAFolderThatIsNoPageBuild) {
-    const fs::path out = root_ / "asset_table.cpp";
     write_text(root_ / "no-index/_app/env.js", "export const env={}");
     write_text(root_ / "hidden-index/.index.html", "");
     write_text(root_ / "nested-index/sub/index.html", "");
@@ -163,13 +177,40 @@ TEST_F(BundleGenerator, RefusesAFolderThatIsNoPageBuild) {
         {root_ / "hidden-index", "no index.html"},
         {root_ / "nested-index", "no index.html"},
     };
-    for (const auto& [page, message] : cases) {
-        SCOPED_TRACE(page);
-        const GeneratorRun run = run_generator(page, out);
-        EXPECT_NE(run.exit_code, 0);
-        EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
-        EXPECT_FALSE(fs::exists(out));
-    }
+    for (const auto& [page, message] : cases) expect_refusal(page, message);
+}
+
+// The document scripts are embedded as they are, one function per file named after it; a
+// name that makes no function, or a folder without scripts, stops the build.
+TEST_F(BundleGenerator, WritesEachDocumentScriptAsAFunctionOfItsName) {
+    const fs::path scripts = root_ / "page-scripts";
+    write_text(scripts / "link-click.js", "(function(){\"use strict\";go(`a\\b`)})();\n");
+    write_text(scripts / "bridge.js", "bridge");
+    write_text(scripts / "notes.txt", "not a script");
+    const fs::path out = root_ / "page_script_sources.cpp";
+    const GeneratorRun run = run_generator(scripts, out, "--scripts");
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const std::string source = read_text(out);
+    const std::size_t bridge = source.find("std::string_view bridge() {\n    return \"bridge\";\n}");
+    const std::size_t link = source.find(
+        "std::string_view link_click() {\n"
+        "    return \"(function(){\\\"use strict\\\";go(`a\\\\b`)})();\\012\";\n}");
+    EXPECT_NE(bridge, std::string::npos) << source;
+    EXPECT_NE(link, std::string::npos) << source;
+    EXPECT_LT(bridge, link);
+    EXPECT_EQ(source.find("not a script"), std::string::npos);
+    EXPECT_NE(source.find("namespace tz::page_script_sources {"), std::string::npos);
+
+    write_text(root_ / "blank/drag region.js", "x");
+    write_text(root_ / "digit/1st.js", "x");
+    fs::create_directories(root_ / "empty");
+    const std::pair<fs::path, std::string> cases[] = {
+        {root_ / "blank", "not a script name"},
+        {root_ / "digit", "not a script name"},
+        {root_ / "empty", "holds no script"},
+        {root_ / "missing", "does not exist"},
+    };
+    for (const auto& [folder, message] : cases) expect_refusal(folder, message, "--scripts");
 }
 
 }  // namespace

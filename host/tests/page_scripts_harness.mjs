@@ -97,10 +97,12 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 async function run(scenario) {
   const invoked = [];
+  // As in a page, the window is the script's global object.
   const window = new FakeEventTarget("window");
   const document = new FakeEventTarget("document");
+  Object.assign(window, { window, document, Element, HTMLAnchorElement, URL });
   window.__tzHost = makeHost(scenario.host ?? "resolve", invoked);
-  const context = vm.createContext({ window, document, Element, HTMLAnchorElement, URL });
+  const context = vm.createContext(window);
 
   const path = [...(scenario.path ?? []).map(makeNode), document, window];
   const spec = scenario.event;

@@ -1,6 +1,8 @@
 // Boot and routing. The page has one route; index.html's boot script calls `start` with
-// the element it sits in, and the page renders into that element.
+// the element it sits in, and the page renders into that element. The page's model is made
+// here and handed to the routed view.
 import { flushSync, mount, unmount, type Component } from "svelte";
+import { createPageModel, type PageModel } from "./lib/pageModel";
 import ClockApp from "./views/ClockApp.svelte";
 import ErrorView from "./views/ErrorView.svelte";
 import RootLayout from "./views/RootLayout.svelte";
@@ -20,10 +22,10 @@ function errorView(status: number, message: string): RoutedView {
   return { view: ErrorView, viewProps: { status, error: { message } } };
 }
 
-/** The view for a document path: ClockApp at "/", a 404 everywhere else. */
-export function viewFor(path: string): RoutedView {
+/** The view for a document path: ClockApp at "/", a 404 everywhere else; the clock's view gets the page's model. */
+export function viewFor(path: string, page: () => PageModel): RoutedView {
   const view = routes.get(path);
-  return view ? { view, viewProps: {} } : errorView(404, "Not Found");
+  return view ? { view, viewProps: { page: page() } } : errorView(404, "Not Found");
 }
 
 /**
@@ -50,6 +52,12 @@ export function render(target: Element, routed: RoutedView): void {
   }
 }
 
-export function start(target: Element, path: string = location.pathname): void {
-  render(target, viewFor(path));
+/** Renders the page for `path` into `target`; returns the model it made, if the path has a view that takes one. */
+export function start(target: Element, path: string = location.pathname): PageModel | undefined {
+  let page: PageModel | undefined;
+  render(
+    target,
+    viewFor(path, () => (page = createPageModel(document))),
+  );
+  return page;
 }

@@ -4,9 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, start, viewFor } from "../src/main";
 import ClockApp from "../src/views/ClockApp.svelte";
 import ErrorView from "../src/views/ErrorView.svelte";
-import { stopTicker, workTimezone } from "../src/lib/clock";
+import type { PageModel } from "../src/lib/pageModel";
 
 let wrapper: HTMLDivElement;
+let page: PageModel | undefined;
 let bootScript: HTMLScriptElement;
 
 // The document as index.html leaves it: a box-less wrapper holding the boot script.
@@ -20,7 +21,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  stopTicker();
+  page?.clock.stopTicker();
+  page = undefined;
   localStorage.clear();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
@@ -30,13 +32,15 @@ afterEach(() => {
 const text = (selector: string) => document.querySelector(selector)?.textContent;
 
 describe("routing", () => {
+  // the model the router hands the clock's view
+  const model = {} as PageModel;
   it.each([
-    ["/", ClockApp, {}],
+    ["/", ClockApp, { page: model }],
     ["/settings", ErrorView, { status: 404, error: { message: "Not Found" } }],
     ["/index.html", ErrorView, { status: 404, error: { message: "Not Found" } }],
     ["//", ErrorView, { status: 404, error: { message: "Not Found" } }],
   ])("%s shows the right view", (path, view, viewProps) => {
-    expect(viewFor(path)).toEqual({ view, viewProps });
+    expect(viewFor(path, () => model)).toEqual({ view, viewProps });
   });
 
   it("any other path renders the 404 view into the wrapper, after the boot script", () => {
@@ -77,7 +81,7 @@ describe("the clock page", () => {
     localStorage.setItem("tzolvan-clock-local-tz", "America/New_York");
     // the settings panel loads the working zone from the stored record
     localStorage.setItem("tzolvan-clock-settings", JSON.stringify({ workTz: "Asia/Tokyo" }));
-    start(wrapper, "/");
+    page = start(wrapper, "/");
   }
 
   function rows() {
@@ -97,7 +101,7 @@ describe("the clock page", () => {
     flushSync();
     expect(rows().map((r) => r[2])).toEqual(["19:30:06", "08:30:06"]);
 
-    workTimezone.set("Europe/Berlin");
+    page!.clock.workTimezone.set("Europe/Berlin");
     flushSync();
     expect(rows()[1]).toEqual(["WORKING", "(Europe/Berlin)", "01:30:06", "GMT+2", "Wed, Apr 1"]);
   });

@@ -36,7 +36,6 @@ describe("with the host's bridge", () => {
   it.each([
     ["minimize", () => mainWindow().minimize(), "window.minimize", { label: "main" }],
     ["hide", () => mainWindow().hide(), "window.hide", { label: "main" }],
-    ["show", () => mainWindow().show(), "window.show", { label: "main" }],
     [
       "always on top",
       () => mainWindow().setAlwaysOnTop(true),
@@ -49,8 +48,6 @@ describe("with the host's bridge", () => {
       "window.set_always_on_top",
       { label: "main", value: false },
     ],
-    ["is visible", () => mainWindow().isVisible(), "window.is_visible", { label: "main" }],
-    ["is on top", () => mainWindow().isAlwaysOnTop(), "window.is_always_on_top", { label: "main" }],
     ["autostart state", () => isAutostartEnabled(), "autostart.is_enabled", undefined],
     ["autostart on", () => enableAutostart(), "autostart.enable", undefined],
     ["autostart off", () => disableAutostart(), "autostart.disable", undefined],
@@ -68,9 +65,11 @@ describe("with the host's bridge", () => {
   });
 
   it("passes the host's answer through", async () => {
-    installBridge(async (cmd) => cmd === "window.is_visible");
-    await expect(mainWindow().isVisible()).resolves.toBe(true);
-    await expect(mainWindow().isAlwaysOnTop()).resolves.toBe(false);
+    installBridge(async (cmd) => (cmd === "autostart.is_enabled" ? true : { shown: cmd }));
+    await expect(isAutostartEnabled()).resolves.toBe(true);
+    await expect(invoke("window.is_visible", { label: "main" })).resolves.toEqual({
+      shown: "window.is_visible",
+    });
   });
 
   it("rejects with the host's error text, also when the bridge throws at once", async () => {

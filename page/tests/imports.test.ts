@@ -13,6 +13,8 @@ describe("importing the page", () => {
   it.each([
     ["the clock", () => import("../src/lib/clock")],
     ["the settings", () => import("../src/lib/settings.svelte")],
+    ["the settings' storage", () => import("../src/lib/settingsStorage")],
+    ["the page's model", () => import("../src/lib/pageModel")],
     ["the page's entry and its views", () => import("../src/main")],
   ])("%s writes nothing to storage", async (_what, load) => {
     await load();

@@ -4,7 +4,8 @@ import { get } from "svelte/store";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createClockModel, systemTimezone } from "../src/lib/clock";
 import { isKnownZone } from "../src/lib/knownZones";
-import { createSettings, type SettingsHost, type SettingsStorage } from "../src/lib/settings.svelte";
+import { createSettings, type SettingsHost } from "../src/lib/settings.svelte";
+import type { SettingsStorage } from "../src/lib/settingsStorage";
 import { createSystemZones, type ZoneList } from "../src/lib/systemZones";
 
 // The key under which earlier runs stored the local zone: it must not change.

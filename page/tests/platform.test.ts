@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { flushSync, mount, unmount } from "svelte";
+import { createPageModel } from "../src/lib/pageModel";
 import { startAtLoginText } from "../src/lib/platform";
 import SettingsPanel from "../src/views/SettingsPanel.svelte";
 
@@ -32,12 +33,14 @@ describe("the start-at-login text", () => {
     vi.stubGlobal("__tzHost", { invoke: () => new Promise(() => {}) });
     const target = document.createElement("div");
     document.body.replaceChildren(target);
-    const view = mount(SettingsPanel, { target, props: { isOpen: true } });
+    const { clock, settings } = createPageModel(document);
+    const view = mount(SettingsPanel, { target, props: { settings, isOpen: true } });
     flushSync();
     const labels = [...document.querySelectorAll(".setting.checkbox label span")].map(
       (span) => span.textContent,
     );
     unmount(view);
+    clock.stopTicker();
     expect(labels).toEqual([
       "Always on Top",
       text,

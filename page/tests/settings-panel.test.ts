@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushSync, mount, tick, unmount, type Component } from "svelte";
 import { get } from "svelte/store";
-import { defaultWorkTz, stopTicker, workTimezone } from "../src/lib/clock";
+import { createPageModel, type PageModel } from "../src/lib/pageModel";
 import ClockApp from "../src/views/ClockApp.svelte";
 import SettingsPanel from "../src/views/SettingsPanel.svelte";
 
@@ -15,12 +15,12 @@ let requests: Request[];
 let autostartAnswer: { resolve: (value: boolean) => void; reject: (error: Error) => void };
 let view: Record<string, unknown> | null = null;
 let storageAnswer: unknown;
+let page: PageModel;
 
 beforeEach(() => {
   requests = [];
   storageAnswer = { writable: true, reason: null };
   localStorage.clear();
-  workTimezone.set(defaultWorkTz);
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.stubGlobal("__tzHost", {
     invoke(cmd: string, args?: Record<string, unknown>) {
@@ -37,16 +37,21 @@ beforeEach(() => {
 afterEach(() => {
   if (view) unmount(view);
   view = null;
-  stopTicker();
+  page.clock.stopTicker();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
   document.documentElement.removeAttribute("style");
 });
 
-function show<P extends Record<string, unknown>>(component: Component<P>, props: P) {
+// The page's model as main.ts makes it, over the stand-in host above.
+function show<P extends Record<string, unknown>>(
+  component: Component<P>,
+  props: Omit<P, "page" | "settings">,
+) {
+  page = createPageModel(document);
   const target = document.createElement("div");
   document.body.replaceChildren(target);
-  view = mount(component, { target, props });
+  view = mount(component, { target, props: { ...props, page, settings: page.settings } as unknown as P });
   flushSync();
 }
 
@@ -90,7 +95,7 @@ describe("SettingsPanel", () => {
       "Text Opacity: 100%",
     ]);
     expect(all(".selected .tz-name")[1].textContent).toBe("Asia/Tokyo");
-    expect(get(workTimezone)).toBe("Asia/Tokyo");
+    expect(get(page.clock.workTimezone)).toBe("Asia/Tokyo");
     expect(all<HTMLInputElement>(".color-picker").map((input) => input.value)).toEqual([
       "#336699",
       "#ffffff",

@@ -3,10 +3,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushSync } from "svelte";
 import { get, toStore } from "svelte/store";
-import { defaultWorkTz, localTimezone, systemTimezone, timeStyle, workTimezone } from "../src/lib/clock";
-import { displayOptions } from "../src/lib/displayOptions";
+import { createClockModel, systemTimezone, type ClockModel } from "../src/lib/clock";
 import type { DragPreview } from "../src/lib/dragPreview";
-import { createSettings, hexToRgb, type ClockSettings, type SettingsHost } from "../src/lib/settings.svelte";
+import { createSettings, type SettingsHost } from "../src/lib/settings.svelte";
+import { hexToRgb, type ClockSettings } from "../src/lib/settingsRecord";
 
 // The key under which earlier runs stored the settings: it must not change.
 const settingsKey = "tzolvan-clock-settings";
@@ -92,7 +92,7 @@ const checkedEvent = (checked: boolean) => ({ currentTarget: { checked } }) as u
 function setup(stored?: string, host = fakeHost()) {
   const storage = fakeStorage(stored);
   const root = fakeRoot();
-  const logic = createSettings({ storage, host, root });
+  const logic = createSettings({ storage, host, root, clock });
   const record = () => logic.settings;
   return { storage, host, root, logic, record };
 }
@@ -129,10 +129,12 @@ function storedText(changes: Partial<ClockSettings> = {}, extra = "") {
 }
 
 let consoleError: ReturnType<typeof vi.spyOn>;
+// the clock the settings drive, a fresh one for each test
+let clock: ClockModel;
 
 beforeEach(() => {
   consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
-  workTimezone.set(defaultWorkTz);
+  clock = createClockModel();
 });
 
 afterEach(() => {
@@ -256,7 +258,7 @@ describe("loading the stored record", () => {
     await logic.loadSettings();
 
     expect(record()).toMatchObject(expected);
-    expect(get(workTimezone)).toBe(record().workTz);
+    expect(get(clock.workTimezone)).toBe(record().workTz);
   });
 
   it.each([
@@ -309,7 +311,7 @@ describe("loading the stored record", () => {
     );
     const loading = logic.loadSettings();
 
-    expect(get(workTimezone)).toBe("Asia/Tokyo");
+    expect(get(clock.workTimezone)).toBe("Asia/Tokyo");
     answer.resolve(false);
     await loading;
   });
@@ -445,16 +447,16 @@ describe("changes", () => {
   it("sets the zone stores and saves on a zone choice", async () => {
     const { storage, logic, record } = setup();
     await logic.loadSettings();
-    const before = get(localTimezone);
+    const before = get(clock.localTimezone);
 
     logic.handleWorkTzChange("America/Chicago");
-    expect(get(workTimezone)).toBe("America/Chicago");
+    expect(get(clock.workTimezone)).toBe("America/Chicago");
     logic.handleLocalTzChange("Asia/Singapore");
-    expect(get(localTimezone)).toBe("Asia/Singapore");
+    expect(get(clock.localTimezone)).toBe("Asia/Singapore");
 
     expect(record()).toMatchObject({ workTz: "America/Chicago", localTz: "Asia/Singapore" });
     expect(storage.writes.at(-1)).toBe(storedText({ workTz: "America/Chicago", localTz: "Asia/Singapore" }));
-    localTimezone.set(before);
+    clock.localTimezone.set(before);
   });
 
   it.each([
@@ -479,7 +481,7 @@ describe("changes", () => {
       const root = fakeRoot();
       const host = fakeHost();
       const { shown, preview } = fakePreview();
-      const logic = createSettings({ storage, host, root, preview });
+      const logic = createSettings({ storage, host, root, clock, preview });
       await logic.loadSettings();
       root.sets.length = 0;
       shown.length = 0;
@@ -571,8 +573,8 @@ describe("display options", () => {
   it("a record of the eight first fields reads as the widget always was: seconds, nothing else", async () => {
     const { logic } = setup(eight);
     await logic.loadSettings();
-    expect(get(timeStyle)).toEqual({ hour12: false, seconds: true });
-    expect(get(displayOptions)).toEqual({ difference: false, workHours: null });
+    expect(get(clock.timeStyle)).toEqual({ hour12: false, seconds: true });
+    expect(get(clock.rows[1].options)).toEqual({ difference: false, workHours: null });
   });
 
   it("a damaged option falls back to its default, alone", async () => {
@@ -592,7 +594,7 @@ describe("display options", () => {
       hour12: true,
       showSeconds: true,
     });
-    expect(get(displayOptions)).toEqual({
+    expect(get(clock.rows[1].options)).toEqual({
       difference: false,
       workHours: { start: "09:00", end: "18:30", days: [1, 2, 3, 4, 5] },
     });
@@ -604,7 +606,7 @@ describe("display options", () => {
     logic.handleOptionChange("showDifference", checkedEvent(true));
     logic.handleOptionChange("hour12", checkedEvent(true));
     logic.handleOptionChange("showSeconds", checkedEvent(false));
-    expect(get(timeStyle)).toEqual({ hour12: true, seconds: false });
+    expect(get(clock.timeStyle)).toEqual({ hour12: true, seconds: false });
     logic.handleOptionChange("workHours", checkedEvent(true));
     logic.handleWorkTimeChange("workStart", valueEvent("22:00"));
     logic.handleWorkTimeChange("workEnd", valueEvent("06:00"));
@@ -612,7 +614,7 @@ describe("display options", () => {
     logic.handleWorkTimeChange("workEnd", valueEvent(""));
     logic.handleWorkDayToggle(5);
     logic.handleWorkDayToggle(0);
-    expect(get(displayOptions)).toEqual({
+    expect(get(clock.rows[1].options)).toEqual({
       difference: true,
       workHours: { start: "22:00", end: "06:00", days: [0, 1, 2, 3, 4] },
     });

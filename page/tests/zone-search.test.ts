@@ -1,23 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { FALLBACK_ZONES } from "../src/lib/clock";
 import { searchText, searchZones, type SearchSources } from "../src/lib/zoneSearch";
 
 // The zones a platform without Intl.supportedValuesOf offers, in its order.
-const zones = [
-  "UTC",
-  "Europe/Berlin",
-  "Europe/London",
-  "Europe/Paris",
-  "Asia/Bangkok",
-  "Asia/Ho_Chi_Minh",
-  "Asia/Singapore",
-  "Asia/Tokyo",
-  "Asia/Shanghai",
-  "America/New_York",
-  "America/Los_Angeles",
-  "America/Chicago",
-  "Australia/Sydney",
-  "Pacific/Auckland",
-];
+const zones = [...FALLBACK_ZONES];
 
 // en-US short names for a January instant.
 const abbreviations: Record<string, string> = {

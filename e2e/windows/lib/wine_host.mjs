@@ -154,7 +154,7 @@ export class PageRequests {
   // Once the host has loaded the page.
   static async of(control) {
     const script = await waitUntil(async () => (await control.events('script'))[0], { timeout: 30000, what: 'the bridge script' });
-    return new PageRequests(control, /const key = "([0-9a-f]{32})"/.exec(script.source)[1]);
+    return new PageRequests(control, /const requestKey = "([0-9a-f]{32})"/.exec(script.source)[1]);
   }
 
   // The answer's value; a refusal throws.

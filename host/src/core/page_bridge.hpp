@@ -6,6 +6,8 @@
 // Error whose message is the error text. Requests without an answer stay pending. Its
 // listen(name, callback) calls callback(detail) for each host event `name` (group.event),
 // heard through events.listen requests (core/page_events.hpp), and returns a stop function.
+// The script is the page's (page/src/injected/bridge.ts); the host declares the key and the
+// transport around it.
 #include <string>
 #include <string_view>
 

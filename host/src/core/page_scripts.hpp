@@ -1,6 +1,8 @@
 #pragma once
 // Scripts the host adds to every document of the window: the bridge (which defines
-// window.__tzHost.invoke), then the link and drag scripts that use it.
+// window.__tzHost.invoke), then the link and drag scripts that use it. Their sources are the
+// page's (page/src/injected/), built with it and embedded by the build
+// (core/page_script_sources.hpp).
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,6 @@
 import { derived, writable, type Readable, type Writable } from "svelte/store";
-import { onClockChanged } from "./host";
-import { systemZones, type SystemZones, type ZoneInterval } from "./systemZones";
+import type { ClockRow, RowKind, RowOptions } from "./rows";
+import type { SystemZones, ZoneInterval } from "./systemZones";
 
 /** What one clock row shows. */
 export interface ClockReading {
@@ -29,6 +29,12 @@ export interface ClockModel {
   timeStyle: Writable<TimeStyle>;
   localTime: Readable<ClockReading>;
   workTime: Readable<ClockReading>;
+  /** The rows, LOCAL first: the local zone's, then the working zone's. */
+  rows: readonly ClockRow[];
+  /** The shown instant's whole minute; a new one also when the system's zone data answers. */
+  shownMinute: Readable<Date>;
+  /** The system's zone data the rows are read with, if any. */
+  zones: SystemZones | null;
   startTicker(): void;
   stopTicker(): void;
   /** The wall clock jumped (set, or the machine woke): read it now and re-arm the ticker from it. */
@@ -40,7 +46,7 @@ const TICK_MS = 1000;
 const MINUTE_MS = 60 * 1000;
 
 // Offered when the platform cannot list its zones.
-const FALLBACK_ZONES = [
+export const FALLBACK_ZONES: readonly string[] = [
   "UTC",
   "Europe/Berlin",
   "Europe/London",
@@ -324,8 +330,21 @@ export function createClockModel(
   const revision = zones?.revision ?? writable(0);
   const readingStore = (zone: Readable<string>) =>
     derived([shownTime, zone, timeStyle, revision], ([t, z, style]) => readingOf(t, z, zones, style));
-  const localTime = readingStore(localTimezone);
-  const workTime = readingStore(workTimezone);
+  const row = (kind: RowKind, label: string, name: string, zone: Writable<string>): ClockRow => ({
+    kind,
+    label,
+    name,
+    zone,
+    reading: readingStore(zone),
+    options: writable<RowOptions>({ difference: false, workHours: null }),
+  });
+  const rows = [
+    row("local", "LOCAL", "Local", localTimezone),
+    row("working", "WORKING", "Working", workTimezone),
+  ];
+  // A number, so a tick within the minute notifies no one.
+  const minuteOfShown = derived(shownTime, (t) => Math.floor(t.getTime() / MINUTE_MS) * MINUTE_MS);
+  const shownMinute = derived([minuteOfShown, revision], ([minute]) => new Date(minute));
 
   // With seconds shown the clock ticks every second, at whatever phase it started. Without,
   // it ticks once a minute, on the system clock's minute, so a new minute never shows late.
@@ -407,27 +426,13 @@ export function createClockModel(
     localTimezone,
     workTimezone,
     timeStyle,
-    localTime,
-    workTime,
+    localTime: rows[0].reading,
+    workTime: rows[1].reading,
+    rows,
+    shownMinute,
+    zones,
     startTicker,
     stopTicker,
     clockChanged,
   };
 }
-
-const model = createClockModel(systemZones, globalThis.document ?? null);
-// The page cannot see a jump of the wall clock without waking to look; the host is told.
-onClockChanged(() => model.clockChanged());
-
-export const {
-  currentTime,
-  timeShift,
-  shownTime,
-  localTimezone,
-  workTimezone,
-  timeStyle,
-  localTime,
-  workTime,
-  startTicker,
-  stopTicker,
-} = model;

@@ -1,7 +1,7 @@
 // The page's side of the request channel. The host adds a frozen `window.__tzHost`
 // to every document; outside the widget (a plain browser, unit tests) it is missing.
 
-interface HostBridge {
+export interface HostBridge {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Calls `callback(detail)` for each event `name` the host tells of; returns what stops it. */
   listen?(name: string, callback: (detail: Record<string, unknown>) => void): () => void;
@@ -35,38 +35,22 @@ export function invoke<T = unknown>(name: string, args?: Record<string, unknown>
   }
 }
 
+/** What the page asks of its window. */
 export interface HostWindow {
-  readonly label: string;
   minimize(): Promise<void>;
   hide(): Promise<void>;
-  show(): Promise<void>;
   setAlwaysOnTop(value: boolean): Promise<void>;
-  isVisible(): Promise<boolean>;
-  isAlwaysOnTop(): Promise<boolean>;
-  isMinimized(): Promise<boolean>;
-  isMaximized(): Promise<boolean>;
-}
-
-/** A handle on one of the host's windows, by label. */
-export function hostWindow(label: string): HostWindow {
-  const run = <T>(name: string, args: Record<string, unknown> = {}) =>
-    invoke<T>(`window.${name}`, { label, ...args });
-  return {
-    label,
-    minimize: () => run<void>("minimize"),
-    hide: () => run<void>("hide"),
-    show: () => run<void>("show"),
-    setAlwaysOnTop: (value) => run<void>("set_always_on_top", { value }),
-    isVisible: () => run<boolean>("is_visible"),
-    isAlwaysOnTop: () => run<boolean>("is_always_on_top"),
-    isMinimized: () => run<boolean>("is_minimized"),
-    isMaximized: () => run<boolean>("is_maximized"),
-  };
 }
 
 /** The widget's one window; the host names it "main". */
 export function mainWindow(): HostWindow {
-  return hostWindow("main");
+  const run = (name: string, args: Record<string, unknown> = {}) =>
+    invoke<void>(`window.${name}`, { label: "main", ...args });
+  return {
+    minimize: () => run("minimize"),
+    hide: () => run("hide"),
+    setAlwaysOnTop: (value) => run("set_always_on_top", { value }),
+  };
 }
 
 export const isAutostartEnabled = () => invoke<boolean>("autostart.is_enabled");
