@@ -10,7 +10,7 @@ pkg_check_modules(GWEATHER REQUIRED IMPORTED_TARGET gweather4)
 # apart (cmake/install.cmake).
 string(APPEND CMAKE_CXX_FLAGS " -g")
 
-file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
+file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp host/src/gtk/storage_guard/*.cpp)
 # The shell is the only file the automation build compiles differently: the rest is compiled
 # once for both programs.
 set(TZ_GTK_SHELL_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_shell.cpp)
@@ -43,8 +43,9 @@ if(TZ_TESTS)
   file(GLOB TZ_GTK_TEST_SOURCES CONFIGURE_DEPENDS
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
-    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp
-    host/src/gtk/storage_database.cpp host/src/gtk/disk_reserve.cpp host/src/gtk/unkept_change_note.cpp
+    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp
+    host/src/gtk/storage_guard/storage_backup.cpp host/src/gtk/storage_guard/storage_database.cpp
+    host/src/gtk/storage_guard/disk_reserve.cpp host/src/gtk/storage_guard/unkept_change_note.cpp
     host/src/gtk/system_time_zones.cpp host/src/gtk/clock_set_timer.cpp host/src/gtk/private_files.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)

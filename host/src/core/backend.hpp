@@ -62,6 +62,9 @@ public:
                                           WindowEventHandler on_event) = 0;
     // Shows the window as its definition says.
     virtual void present_window() = 0;
+    // Before the page's web view opens its stored settings: keeps them safe where the web
+    // engine alone would lose them (a damaged database, a full disk). Nothing where it would not.
+    virtual void guard_page_storage(const AppIdentity&) {}
     // The page's web view in the window, loading the page.
     virtual Result<> create_page_view(const PageViewSetup& setup) = 0;
     virtual Result<> create_tray(const TrayDefinition& tray) = 0;

@@ -75,6 +75,7 @@ Result<int> Host::run(const HostSetup& setup) {
     if (!window) return fail(window.error());
     window_.emplace(**window, [this](bool on_top) { tell_always_on_top(on_top); });
     backend_.present_window();
+    backend_.guard_page_storage(*context.identity);
     auto page = backend_.create_page_view(PageViewSetup{
         .identity = context.identity,
         .window = context.window,

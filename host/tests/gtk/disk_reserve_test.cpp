@@ -1,4 +1,4 @@
-#include "gtk/disk_reserve.hpp"
+#include "gtk/storage_guard/disk_reserve.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "gtk/storage_backup.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gtk/faulty_disk.hpp"
-#include "gtk/storage_database.hpp"
+#include "gtk/storage_guard/storage_database.hpp"
 
 namespace tz::gtk {
 namespace {

@@ -8,10 +8,10 @@
 #include <gio/gio.h>
 
 #include "core/unsaved_items.hpp"
-#include "gtk/disk_reserve.hpp"
+#include "gtk/storage_guard/disk_reserve.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/storage_backup.hpp"
-#include "gtk/unkept_change_note.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
+#include "gtk/storage_guard/unkept_change_note.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 

@@ -1,4 +1,4 @@
-#include "gtk/full_disk_watch.hpp"
+#include "gtk/storage_guard/full_disk_watch.hpp"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "gtk/storage_backup.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>

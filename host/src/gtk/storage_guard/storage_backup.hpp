@@ -11,7 +11,7 @@
 #include <gio/gio.h>
 
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/storage_database.hpp"
+#include "gtk/storage_guard/storage_database.hpp"
 
 namespace tz::gtk {
 

@@ -1,4 +1,4 @@
-#include "gtk/unkept_change_note.hpp"
+#include "gtk/storage_guard/unkept_change_note.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
