@@ -15,6 +15,7 @@ file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp host/src/gtk/stora
 # once for both programs.
 set(TZ_GTK_SHELL_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_shell.cpp)
 list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_SHELL_SOURCE})
+list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_PAGE_ORIGIN_SOURCE})  # in tz-page-origin
 set(TZ_GTK_PACKAGES PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE
   PkgConfig::GWEATHER)
 add_library(tz-gtk OBJECT ${TZ_GTK_SOURCES})
@@ -43,9 +44,10 @@ if(TZ_TESTS)
   file(GLOB TZ_GTK_TEST_SOURCES CONFIGURE_DEPENDS
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
-    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp
+    host/src/gtk/xdg_autostart.cpp host/src/gtk/exec_argument.cpp host/src/gtk/system_random.cpp
     host/src/gtk/storage_guard/storage_backup.cpp host/src/gtk/storage_guard/storage_database.cpp
     host/src/gtk/storage_guard/disk_reserve.cpp host/src/gtk/storage_guard/unkept_change_note.cpp
+    host/src/gtk/storage_guard/unsaved_items.cpp
     host/src/gtk/system_time_zones.cpp host/src/gtk/clock_set_timer.cpp host/src/gtk/private_files.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)

@@ -7,7 +7,7 @@
 // nothing is left unsaved, the host takes its reserve back.
 #include <gio/gio.h>
 
-#include "core/unsaved_items.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
 #include "gtk/storage_guard/disk_reserve.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/storage_guard/storage_backup.hpp"

@@ -8,7 +8,7 @@
 #include <expected>
 #include <filesystem>
 
-#include "core/unsaved_items.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
 
 namespace tz::gtk {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tz {
+namespace tz::gtk {
 
 using StorageItems = std::map<std::string, std::string>;
 
@@ -44,4 +44,4 @@ private:
     std::map<std::string, std::optional<std::string>> differing_;  // key -> the disk's value then
 };
 
-}  // namespace tz
+}  // namespace tz::gtk
