@@ -10,6 +10,7 @@
 #endif
 
 #include "core/resize_edge.hpp"
+#include "core/unique_handle.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
@@ -51,19 +52,15 @@ std::optional<bool> x11_keep_above(GdkWindow* window) {
     int format;
     unsigned long count = 0;
     unsigned long remaining;
-    unsigned char* data = nullptr;
+    UniqueHandle<unsigned char*, XFree> data;
     gdk_x11_display_error_trap_push(display);
     int status = XGetWindowProperty(xdisplay, GDK_WINDOW_XID(window), state, 0, 1024, False,
-                                    XA_ATOM, &type, &format, &count, &remaining, &data);
+                                    XA_ATOM, &type, &format, &count, &remaining, data.out());
     gdk_x11_display_error_trap_pop_ignored(display);
-    if (status != Success || type != XA_ATOM || !data) {
-        if (data) XFree(data);
-        return std::nullopt;
-    }
+    if (status != Success || type != XA_ATOM || !data) return std::nullopt;
     bool found = false;
-    auto* atoms = reinterpret_cast<Atom*>(data);
+    auto* atoms = reinterpret_cast<Atom*>(data.get());
     for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
-    XFree(data);
     return found;
 }
 #endif

@@ -27,7 +27,6 @@ PageWatch::PageWatch(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limi
 }
 
 PageWatch::~PageWatch() {
-    if (pending_) g_source_remove(pending_);
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
 }
@@ -47,13 +46,12 @@ void PageWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
         gtk_widget_hide(GTK_WIDGET(watch->window_));
         return;
     }
-    if (watch->pending_) g_source_remove(watch->pending_);
-    watch->pending_ = g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, watch);
+    watch->pending_.reset(g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, watch));
 }
 
 gboolean PageWatch::on_pause_over(gpointer self) {
     auto* watch = static_cast<PageWatch*>(self);
-    watch->pending_ = 0;
+    static_cast<void>(watch->pending_.release());  // it ends as it returns
     watch->reload();
     return G_SOURCE_REMOVE;
 }

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "core/reload_backoff.hpp"
+#include "gtk/gobject_ptr.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -31,7 +32,7 @@ private:
     WebKitWebView* view_;
     GtkWindow* window_;
     ReloadBackoff backoff_;
-    unsigned pending_ = 0;  // the timer of a reload that waits out its pause
+    SourceId pending_;  // the timer of a reload that waits out its pause
     bool dead_ = false;     // no live page: nothing of the old one may show
     bool given_up_ = false; // no reload comes until the window is shown again
 };

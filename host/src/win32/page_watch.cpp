@@ -19,9 +19,7 @@ const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 PageWatch::PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake)
     : window_(window), reload_(std::move(reload)), remake_(std::move(remake)) {}
 
-PageWatch::~PageWatch() {
-    if (pending_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-}
+PageWatch::~PageWatch() = default;
 
 void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const char* which = failed_process(kind);
@@ -29,18 +27,17 @@ void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
     const auto pause = backoff_.report_death("the web view's " + std::string(which) + " process failed",
                                              ReloadBackoff::Clock::now());
-    if (!pause || pending_) return;
-    pending_ = true;
-    SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
+    if (!pause || pause_) return;
+    pause_.start(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
 }
 
-void CALLBACK PageWatch::on_pause_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    reinterpret_cast<PageWatch*>(id)->recover();
+void CALLBACK PageWatch::on_pause_over(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* watch = reinterpret_cast<PageWatch*>(id);
+    watch->pause_.stop();  // once: the pause is over
+    watch->recover();
 }
 
 void PageWatch::recover() {
-    pending_ = false;
     loaded();
     if (!browser_lost_) return reload_();
     // The browser process took the whole web view with it.

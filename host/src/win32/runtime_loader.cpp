@@ -134,25 +134,26 @@ Result<> start_environment(const std::wstring& data_folder,
     if (!program) return fail(program.error());
     const auto loader = program->parent_path() / L"WebView2Loader.dll";
     if (file_exists(loader)) {
-        HMODULE module = LoadLibraryW(loader.c_str());
+        LibraryHandle module(LoadLibraryW(loader.c_str()));
         if (!module) return fail("cannot load " + narrowed(loader.wstring()));
         auto create = function_of<CreateCoreWebView2EnvironmentWithOptionsFn>(
-            module, "CreateCoreWebView2EnvironmentWithOptions");
+            module.get(), "CreateCoreWebView2EnvironmentWithOptions");
         if (!create) return fail(narrowed(loader.wstring()) + " is not the web view's loader");
+        static_cast<void>(module.release());  // loaded for the life of the process, as the web view lives
         return answered(create(nullptr, data, options.get(), done), "the web view's loader");
     }
 
     const auto runtime = installed_runtime();
     if (!runtime) return fail(missing_runtime);
-    // Stays loaded for the life of the process, as the web view lives as long.
-    HMODULE module = LoadLibraryW(runtime->c_str());
+    LibraryHandle module(LoadLibraryW(runtime->c_str()));
     if (!module) return fail("cannot load the web view runtime " + narrowed(runtime->wstring()));
     auto create = function_of<CreateWebViewEnvironmentWithOptionsInternalFn>(
-        module, "CreateWebViewEnvironmentWithOptionsInternal");
+        module.get(), "CreateWebViewEnvironmentWithOptionsInternal");
     if (!create) {
         return fail("the web view runtime " + narrowed(runtime->wstring()) +
                     " has no CreateWebViewEnvironmentWithOptionsInternal");
     }
+    static_cast<void>(module.release());  // loaded for the life of the process, as the web view lives
     return answered(create(true, /*evergreen*/ 0, data, options.get(), done),
                     "creating the web view's environment");
 }

@@ -20,12 +20,9 @@ constexpr const char* host_world = "tzolvan-clock-host";
 FullDiskWatch::FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
                              UnkeptChangeNote note)
     : view_(view), files_(std::move(files)), reserve_(std::move(reserve)), note_(std::move(note)),
-      cancellable_(g_cancellable_new()) {
-    timer_ = g_timeout_add_seconds(poll_seconds, on_poll, this);
-}
+      cancellable_(g_cancellable_new()), timer_(g_timeout_add_seconds(poll_seconds, on_poll, this)) {}
 
 FullDiskWatch::~FullDiskWatch() {
-    g_source_remove(timer_);
     g_cancellable_cancel(cancellable_.get());
 }
 

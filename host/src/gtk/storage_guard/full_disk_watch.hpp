@@ -37,7 +37,7 @@ private:
     UnkeptChangeNote note_;
     UnsavedItems unsaved_;
     GObjectPtr<GCancellable> cancellable_;
-    guint timer_ = 0;
+    SourceId timer_;
     bool was_full_ = false;
     bool comparing_ = false;
 };

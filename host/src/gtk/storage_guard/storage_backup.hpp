@@ -55,7 +55,7 @@ private:
 
     StorageFiles files_;
     GObjectPtr<GFileMonitor> monitor_;
-    guint pending_ = 0;
+    SourceId pending_;
 };
 
 }  // namespace tz::gtk
