@@ -210,18 +210,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (hooks_.requested) hooks_.requested();
         return 0;
     }
+    if (auto answer = frame_message(message, wparam, lparam)) return *answer;
+    if (auto answer = placement_message(message, wparam, lparam)) return *answer;
+    if (auto answer = session_message(message, wparam)) return *answer;
+    if (auto answer = lifetime_message(message)) return *answer;
+    return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+// A frameless window: no frame drawn, the whole window client area, its edges resizing it.
+std::optional<LRESULT> MainWindow::frame_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_CREATE: {
-        // Placed by the system; now sized for the monitor it is on.
-        const UINT window_dpi = dpi();
-        if (window_dpi != GetDpiForSystem()) {
-            SetWindowPos(hwnd_, nullptr, 0, 0,
-                         MulDiv(definition_.width, window_dpi, USER_DEFAULT_SCREEN_DPI),
-                         MulDiv(definition_.height, window_dpi, USER_DEFAULT_SCREEN_DPI),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    }
     case WM_NCCALCSIZE:
         // The whole window is client area (for wparam FALSE too, as CreateWindowEx asks first);
         // a maximized one stops at the work area.
@@ -247,6 +245,25 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return TRUE;
     case WM_ERASEBKGND:
         return 1;  // nothing painted: the desktop shows through
+    default:
+        return std::nullopt;
+    }
+}
+
+// Where the window is and how large: sized for its monitor's DPI, reported as it changes.
+std::optional<LRESULT> MainWindow::placement_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CREATE: {
+        // Placed by the system; now sized for the monitor it is on.
+        const UINT window_dpi = dpi();
+        if (window_dpi != GetDpiForSystem()) {
+            SetWindowPos(hwnd_, nullptr, 0, 0,
+                         MulDiv(definition_.width, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         MulDiv(definition_.height, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
     case WM_SIZE:
         if (hooks_.resized && wparam != SIZE_MINIMIZED) hooks_.resized(client_rect());
         return 0;
@@ -255,12 +272,24 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
         report_shown();
         if (!(change->flags & SWP_NOMOVE) && hooks_.moved) hooks_.moved();
-        break;  // DefWindowProc sends WM_SIZE and WM_MOVE
+        return std::nullopt;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
-    case WM_SETFOCUS:
-        // Activation gives the focus to this window; the page's web view is where keys belong.
-        if (hooks_.focused) hooks_.focused();
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the system tells every top-level window: the session ends, the clock was set, the
+// machine woke.
+std::optional<LRESULT> MainWindow::session_message(UINT message, WPARAM wparam) {
+    switch (message) {
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
@@ -275,13 +304,18 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // Sent on every resume, whether or not a user is there (PBT_APMRESUMESUSPEND may follow).
         if (wparam == PBT_APMRESUMEAUTOMATIC && hooks_.clock_changed) hooks_.clock_changed(ClockChange::resumed);
         return TRUE;
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
+    default:
+        return std::nullopt;
     }
+}
+
+// The focus, a close that the owner may cancel, and the end of the window.
+std::optional<LRESULT> MainWindow::lifetime_message(UINT message) {
+    switch (message) {
+    case WM_SETFOCUS:
+        // Activation gives the focus to this window; the page's web view is where keys belong.
+        if (hooks_.focused) hooks_.focused();
+        return 0;
     case WM_CLOSE: {
         // Alt+F4, the taskbar's close entry, a close request from outside.
         WindowEvent event{.kind = WindowEvent::Kind::close_requested};
@@ -294,9 +328,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         PostQuitMessage(0);
         return 0;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 Result<bool> MainWindow::is_visible() { return IsWindowVisible(hwnd_) != FALSE; }

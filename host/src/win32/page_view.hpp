@@ -48,7 +48,12 @@ private:
     void create_environment();
     void on_environment(HRESULT hr, ICoreWebView2Environment* environment);
     void on_controller(HRESULT hr, ICoreWebView2Controller* controller);
+    // The web view made: see-through, set up as a widget, serving and watching the page.
     Result<> configure();
+    Result<> show_transparent();
+    Result<> apply_settings();
+    Result<> serve_page();
+    void watch_page();
     void add_scripts(std::size_t next);
     void finish(Result<> outcome);
 
