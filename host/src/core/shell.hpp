@@ -107,7 +107,7 @@ enum class MouseButton { left, right, middle };
 enum class ButtonState { up, down };
 
 struct TrayEvent {
-    enum class Kind { click, double_click, enter, move, leave };
+    enum class Kind { click, double_click };
     Kind kind = Kind::click;
     MouseButton button = MouseButton::left;
     ButtonState state = ButtonState::up;

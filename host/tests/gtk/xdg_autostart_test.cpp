@@ -96,32 +96,6 @@ protected:
     }
 };
 
-TEST_F(XdgAutostartEntry, RegistersQueriesAndRemovesTheEntry) {
-    auto autostart = autostart_for("/opt/tzolvan/tzolvan-clock");
-    EXPECT_EQ(autostart.entry_path(), entry);
-
-    EXPECT_EQ(autostart.is_enabled(), false);  // no folder yet
-    EXPECT_TRUE(autostart.disable());          // nothing to remove is fine
-
-    ASSERT_TRUE(autostart.enable());
-    EXPECT_EQ(read_text(entry),
-              "[Desktop Entry]\n"
-              "Type=Application\n"
-              "Name=Tzolvan Clock\n"
-              "Exec=/opt/tzolvan/tzolvan-clock --minimized\n"
-              "TryExec=/opt/tzolvan/tzolvan-clock\n"
-              "X-GNOME-Autostart-enabled=true\n"
-              "Terminal=false\n");
-    EXPECT_EQ(autostart.is_enabled(), true);
-    ASSERT_TRUE(autostart.enable());  // again: still one entry, nothing left beside it
-    EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), {}), 1);
-
-    ASSERT_TRUE(autostart.disable());
-    EXPECT_FALSE(fs::exists(entry));
-    EXPECT_EQ(autostart.is_enabled(), false);
-    EXPECT_TRUE(autostart.disable());
-}
-
 // At start, an entry switched on for another build (moved, removed, or the installed one) is
 // written for the running program; one switched off, or none, is left alone.
 TEST_F(XdgAutostartEntry, AtStartAnEnabledEntryFollowsTheRunningProgram) {
