@@ -20,7 +20,7 @@ namespace {
 Point scaled(int x, int y, int scale) { return {x * scale, y * scale}; }
 Size scaled_size(int width, int height, int scale) { return {width * scale, height * scale}; }
 
-Monitor described(GdkMonitor* monitor) {
+Monitor monitor_of(GdkMonitor* monitor) {
     GdkRectangle geometry;
     GdkRectangle work;
     gdk_monitor_get_geometry(monitor, &geometry);
@@ -37,7 +37,7 @@ Monitor described(GdkMonitor* monitor) {
 
 std::optional<Monitor> described_if_any(GdkMonitor* monitor) {
     if (!monitor) return std::nullopt;
-    return described(monitor);
+    return monitor_of(monitor);
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -378,7 +378,7 @@ Monitors MainWindow::monitors() {
         .current = described_if_any(window ? gdk_display_get_monitor_at_window(display, window) : nullptr),
         .primary = described_if_any(gdk_display_get_primary_monitor(display))};
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.all.push_back(described(monitor));
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.all.push_back(monitor_of(monitor));
     }
     return monitors;
 }

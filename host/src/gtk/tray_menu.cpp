@@ -1,4 +1,4 @@
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 
 #include "gtk/gdk_event_ptr.hpp"
 

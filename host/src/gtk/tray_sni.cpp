@@ -12,7 +12,7 @@
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 
 namespace tz::gtk {
 

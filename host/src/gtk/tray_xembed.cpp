@@ -4,7 +4,7 @@
 
 #include "gtk/gdk_event_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif

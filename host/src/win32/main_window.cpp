@@ -62,7 +62,7 @@ Size size_of(const RECT& area) { return {area.right - area.left, area.bottom - a
 
 double scale_of(UINT dpi) { return static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI; }
 
-std::optional<Monitor> described(HMONITOR monitor) {
+std::optional<Monitor> monitor_of(HMONITOR monitor) {
     if (!monitor) return std::nullopt;
     MONITORINFOEXW info{};
     info.cbSize = sizeof(info);
@@ -446,12 +446,12 @@ Result<Point> MainWindow::cursor_position() {
 }
 
 Monitors MainWindow::monitors() {
-    Monitors monitors{.current = described(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)),
-                      .primary = described(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))};
+    Monitors monitors{.current = monitor_of(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)),
+                      .primary = monitor_of(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))};
     std::vector<HMONITOR> handles;
     EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
     for (HMONITOR handle : handles) {
-        if (auto monitor = described(handle)) monitors.all.push_back(std::move(*monitor));
+        if (auto monitor = monitor_of(handle)) monitors.all.push_back(std::move(*monitor));
     }
     return monitors;
 }

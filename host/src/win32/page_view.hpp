@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/backend.hpp"
+#include "core/platform.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
 #include "win32/handles.hpp"
-#include "win32/page_watch.hpp"
+#include "win32/crash_reloader.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
@@ -74,7 +74,7 @@ private:
     std::uint64_t document_ = 0;  // counts the documents the view has shown
     KernelHandle browser_process_;  // while closing: the browser process to wait for
     std::chrono::steady_clock::time_point close_deadline_;
-    PageWatch watch_;
+    CrashReloader watch_;
 };
 
 }  // namespace tz::win32

@@ -18,7 +18,7 @@ constexpr const char* host_world = "tzolvan-clock-host";
 }  // namespace
 
 FullDiskWatch::FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                             UnkeptChangeNote note)
+                             LostChangeNote note)
     : view_(view), files_(std::move(files)), reserve_(std::move(reserve)), note_(std::move(note)),
       cancellable_(g_cancellable_new()), timer_(g_timeout_add_seconds(poll_seconds, on_poll, this)) {}
 

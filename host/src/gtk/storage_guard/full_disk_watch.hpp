@@ -11,7 +11,7 @@
 #include "gtk/storage_guard/disk_reserve.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/storage_guard/storage_backup.hpp"
-#include "gtk/storage_guard/unkept_change_note.hpp"
+#include "gtk/storage_guard/lost_change_note.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -20,7 +20,7 @@ namespace tz::gtk {
 class FullDiskWatch {
 public:
     FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                  UnkeptChangeNote note);
+                  LostChangeNote note);
     ~FullDiskWatch();
     FullDiskWatch(const FullDiskWatch&) = delete;
     FullDiskWatch& operator=(const FullDiskWatch&) = delete;
@@ -34,7 +34,7 @@ private:
     WebKitWebView* view_;
     StorageFiles files_;
     DiskReserve reserve_;
-    UnkeptChangeNote note_;
+    LostChangeNote note_;
     UnsavedItems unsaved_;
     GObjectPtr<GCancellable> cancellable_;
     SourceId timer_;

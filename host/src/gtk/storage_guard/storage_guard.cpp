@@ -24,8 +24,8 @@ StorageGuard::StorageGuard(const std::filesystem::path& data_folder, StorageStat
     }
     reserve_.emplace(data_folder / "storage-reserve");
     if (!reserve_->release_if_disk_full()) reserve_->take_if_room();
-    unkept_.emplace(data_folder);
-    unkept_->report_last_run(read_storage_items(files_.database, Sharing::none));
+    lost_change_.emplace(data_folder);
+    lost_change_->report_last_run(read_storage_items(files_.database, Sharing::none));
     restore_or_back_up_storage(files_);
     backup_watch_ = std::make_unique<StorageBackupWatch>(files_);
 }
@@ -33,11 +33,11 @@ StorageGuard::StorageGuard(const std::filesystem::path& data_folder, StorageStat
 StorageGuard::~StorageGuard() = default;
 
 void StorageGuard::watch_page(WebKitWebView* view) {
-    if (full_disk_watch_ || !reserve_ || !unkept_) return;  // one page, watched once
+    if (full_disk_watch_ || !reserve_ || !lost_change_) return;  // one page, watched once
     full_disk_watch_ =
-        std::make_unique<FullDiskWatch>(view, files_, std::move(*reserve_), std::move(*unkept_));
+        std::make_unique<FullDiskWatch>(view, files_, std::move(*reserve_), std::move(*lost_change_));
     reserve_.reset();
-    unkept_.reset();
+    lost_change_.reset();
 }
 
 }  // namespace tz::gtk

@@ -10,7 +10,7 @@
 #include "core/storage_status.hpp"
 #include "gtk/storage_guard/disk_reserve.hpp"
 #include "gtk/storage_guard/storage_backup.hpp"
-#include "gtk/storage_guard/unkept_change_note.hpp"
+#include "gtk/storage_guard/lost_change_note.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -39,7 +39,7 @@ private:
     StorageFiles files_;
     // handed to the full-disk watch once there is a page
     std::optional<DiskReserve> reserve_;
-    std::optional<UnkeptChangeNote> unkept_;
+    std::optional<LostChangeNote> lost_change_;
     std::unique_ptr<StorageBackupWatch> backup_watch_;
     std::unique_ptr<FullDiskWatch> full_disk_watch_;
 };

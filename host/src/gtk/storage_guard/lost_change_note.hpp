@@ -12,9 +12,9 @@
 
 namespace tz::gtk {
 
-class UnkeptChangeNote {
+class LostChangeNote {
 public:
-    explicit UnkeptChangeNote(std::filesystem::path folder);
+    explicit LostChangeNote(std::filesystem::path folder);
 
     // Notes the change against what the disk holds now, replacing an earlier note.
     void note(const StorageItems& disk);

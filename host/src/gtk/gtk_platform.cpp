@@ -20,7 +20,7 @@
 #include "gtk/main_window.hpp"
 #include "gtk/module_path.hpp"
 #include "gtk/page_view.hpp"
-#include "gtk/page_watch.hpp"
+#include "gtk/crash_reloader.hpp"
 #include "gtk/session_bus_watch.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/storage_guard/storage_guard.hpp"
@@ -50,7 +50,7 @@ bool automation_requested() {
 #endif
 }
 
-class GtkShell final : public Backend {
+class GtkPlatform final : public Platform {
 public:
     Result<> open(const AppIdentity& identity) override;
     bool runs_elsewhere() override { return instance_->runs_elsewhere(); }
@@ -70,7 +70,7 @@ public:
     std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
         return std::make_unique<SystemTimeZones>(world_cities);
     }
-    std::string shell_version() override {
+    std::string engine_version() override {
         return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
                std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version());
@@ -114,12 +114,12 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<StorageGuard> storage_guard_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<PageWatch> page_watch_;
+    std::unique_ptr<CrashReloader> crash_reloader_;
     std::unique_ptr<ClockWatch> clock_watch_;
     gtk::TrayModel* tray_ = nullptr;  // lives as long as the process
 };
 
-Result<> GtkShell::open(const AppIdentity& identity) {
+Result<> GtkPlatform::open(const AppIdentity& identity) {
     automation_ = automation_requested();
     if (!automation_) {
         // WebKit opens an inspector port whenever these are set; only tests may have one.
@@ -144,16 +144,16 @@ Result<> GtkShell::open(const AppIdentity& identity) {
     return {};
 }
 
-Result<Window*> GtkShell::create_window(const WindowDefinition& definition,
+Result<Window*> GtkPlatform::create_window(const WindowDefinition& definition,
                                         WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     instance_->adopt(window_->gtk_window());
-    // A page given up on gets another run as the window shows (gtk/page_watch.hpp).
+    // A page given up on gets another run as the window shows (gtk/crash_reloader.hpp).
     instance_->on_show_requested([this] { window_->present_on_request(); });
     return window_.get();
 }
 
-Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
+Result<> GtkPlatform::create_page_view(const PageViewSetup& setup) {
     page_ = setup;
     // Ours alone, before WebKit makes it with the umask's modes.
     (void)make_private_folders(cache_folder(setup.identity->identifier));
@@ -161,13 +161,13 @@ Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
     if (!view) return fail("cannot create the web view");
     if (storage_guard_) storage_guard_->watch_page(view);
     window_->attach_page(view);
-    page_watch_ = std::make_unique<PageWatch>(view, window_->gtk_window());
+    crash_reloader_ = std::make_unique<CrashReloader>(view, window_->gtk_window());
     return {};
 }
 
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<gtk::GtkShell>(); }
+std::unique_ptr<Platform> make_platform() { return std::make_unique<gtk::GtkPlatform>(); }
 
 }  // namespace tz

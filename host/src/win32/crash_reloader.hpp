@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the page alive: when one of the web view's processes fails, the clock would freeze or
-// vanish. The watch loads the page again (or, when the browser process took the whole web
+// vanish. The reloader loads the page again (or, when the browser process took the whole web
 // view with it, makes the web view again) after the pause core/reload_backoff.hpp gives, and
 // gives up after a few quick failures in a row. Helpers the runtime restarts by itself are
 // left to it.
@@ -14,14 +14,14 @@
 
 namespace tz::win32 {
 
-class PageWatch {
+class CrashReloader {
 public:
     // `reload` loads the page again in the same web view; `remake` makes the web view again.
     // Their timers run on `window`'s thread.
-    PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake);
-    ~PageWatch();
-    PageWatch(const PageWatch&) = delete;
-    PageWatch& operator=(const PageWatch&) = delete;
+    CrashReloader(HWND window, std::function<void()> reload, std::function<void()> remake);
+    ~CrashReloader();
+    CrashReloader(const CrashReloader&) = delete;
+    CrashReloader& operator=(const CrashReloader&) = delete;
 
     // A load of the page was asked for.
     void loaded() { backoff_.loaded(ReloadBackoff::Clock::now()); }

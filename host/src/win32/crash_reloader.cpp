@@ -1,4 +1,4 @@
-#include "win32/page_watch.hpp"
+#include "win32/crash_reloader.hpp"
 
 #include <string>
 
@@ -16,12 +16,12 @@ const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 }  // namespace
 
-PageWatch::PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake)
+CrashReloader::CrashReloader(HWND window, std::function<void()> reload, std::function<void()> remake)
     : window_(window), reload_(std::move(reload)), remake_(std::move(remake)) {}
 
-PageWatch::~PageWatch() = default;
+CrashReloader::~CrashReloader() = default;
 
-void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+void CrashReloader::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const char* which = failed_process(kind);
     if (!which) return;
     browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
@@ -31,13 +31,13 @@ void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     pause_.start(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
 }
 
-void CALLBACK PageWatch::on_pause_over(HWND, UINT, UINT_PTR id, DWORD) {
-    auto* watch = reinterpret_cast<PageWatch*>(id);
-    watch->pause_.stop();  // once: the pause is over
-    watch->recover();
+void CALLBACK CrashReloader::on_pause_over(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* reloader = reinterpret_cast<CrashReloader*>(id);
+    reloader->pause_.stop();  // once: the pause is over
+    reloader->recover();
 }
 
-void PageWatch::recover() {
+void CrashReloader::recover() {
     loaded();
     if (!browser_lost_) return reload_();
     // The browser process took the whole web view with it.
