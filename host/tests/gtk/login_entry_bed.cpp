@@ -1,12 +1,10 @@
 // The XDG autostart entry in a configuration folder of the test's own.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <stdexcept>
 
+#include "gtk/temporary_folder.hpp"
 #include "gtk/xdg_autostart.hpp"
 #include "platform/login_entry_bed.hpp"
 
@@ -15,18 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path make_temporary_folder() {
-    std::string pattern = (fs::temp_directory_path() / "tz-login-entry-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    return pattern;
-}
-
 class XdgEntryBed final : public LoginEntryBed {
 public:
-    ~XdgEntryBed() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
     Autostart& entry() override { return autostart_; }
     std::optional<std::string> stored() override {
         const fs::path autostart_folder = folder_ / "autostart";
@@ -52,7 +40,8 @@ public:
     }
 
 private:
-    fs::path folder_ = make_temporary_folder();
+    gtk::TemporaryFolder temporary_{"tz-login-entry"};
+    const fs::path& folder_ = temporary_.path();
     gtk::XdgAutostart autostart_{folder_, "/opt/tzolvan/tzolvan-clock", {"--minimized"}};
 };
 

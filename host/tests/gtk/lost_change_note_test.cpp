@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gtk/temporary_folder.hpp"
+
 namespace tz::gtk {
 namespace {
 
@@ -34,9 +36,8 @@ TEST(LostChangeNote, TheNextStartReportsOnlyAChangeTheDiskStillLacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string pattern = (fs::temp_directory_path() / "tz-lost-change-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        const fs::path folder = pattern;
+        const TemporaryFolder temporary("tz-lost-change");
+        const fs::path& folder = temporary.path();
         {
             LostChangeNote run(folder);
             for (const auto& disk : c.noted) run.note(disk);
@@ -45,7 +46,6 @@ TEST(LostChangeNote, TheNextStartReportsOnlyAChangeTheDiskStillLacks) {
         LostChangeNote next_start(folder);
         EXPECT_EQ(next_start.report_last_run(c.disk_at_start), c.reported);
         EXPECT_TRUE(fs::is_empty(folder)) << "the note outlived its report";
-        fs::remove_all(folder);
     }
 }
 

@@ -16,27 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "gtk/temporary_folder.hpp"
+
 namespace tz::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tz-autostart-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string read_text(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -87,7 +72,7 @@ std::vector<std::string> command_line_of(const fs::path& entry) {
 
 class XdgAutostartEntry : public ::testing::Test {
 protected:
-    TemporaryFolder folder;
+    TemporaryFolder folder{"tz-autostart"};
     fs::path config_home = folder.path() / "config";
     fs::path entry = config_home / "autostart" / "tzolvan-clock.desktop";
 
