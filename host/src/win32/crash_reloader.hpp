@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "core/reload_backoff.hpp"
-#include "win32/handles.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
@@ -36,7 +35,7 @@ private:
     std::function<void()> remake_;
     ReloadBackoff backoff_;
     bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
-    WindowTimer pause_;          // runs while a reload waits out its pause
+    bool pending_ = false;       // a timer waits out the pause
 };
 
 }  // namespace tz::win32

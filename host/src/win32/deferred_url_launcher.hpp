@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include "core/requests.hpp"
-#include "win32/handles.hpp"
 
 namespace tz::win32 {
 
@@ -26,7 +25,7 @@ private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
     UrlLauncher& now_;
-    WindowHandle window_;  // message-only: receives the queued links
+    HWND window_ = nullptr;  // message-only: receives the queued links
 };
 
 }  // namespace tz::win32
