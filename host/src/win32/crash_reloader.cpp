@@ -19,9 +19,7 @@ const char* failed_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 CrashReloader::CrashReloader(HWND window, std::function<void()> reload, std::function<void()> remake)
     : window_(window), reload_(std::move(reload)), remake_(std::move(remake)) {}
 
-CrashReloader::~CrashReloader() {
-    if (pending_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-}
+CrashReloader::~CrashReloader() = default;
 
 void CrashReloader::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const char* which = failed_process(kind);
@@ -29,18 +27,17 @@ void CrashReloader::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     browser_lost_ = browser_lost_ || kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
     const auto pause = backoff_.report_death("the web view's " + std::string(which) + " process failed",
                                              ReloadBackoff::Clock::now());
-    if (!pause || pending_) return;
-    pending_ = true;
-    SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
+    if (!pause || pause_) return;
+    pause_.start(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
 }
 
-void CALLBACK CrashReloader::on_pause_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    reinterpret_cast<CrashReloader*>(id)->recover();
+void CALLBACK CrashReloader::on_pause_over(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* reloader = reinterpret_cast<CrashReloader*>(id);
+    reloader->pause_.stop();  // once: the pause is over
+    reloader->recover();
 }
 
 void CrashReloader::recover() {
-    pending_ = false;
     loaded();
     if (!browser_lost_) return reload_();
     // The browser process took the whole web view with it.

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/reload_backoff.hpp"
+#include "win32/handles.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
@@ -35,7 +36,7 @@ private:
     std::function<void()> remake_;
     ReloadBackoff backoff_;
     bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
-    bool pending_ = false;       // a timer waits out the pause
+    WindowTimer pause_;          // runs while a reload waits out its pause
 };
 
 }  // namespace tz::win32
