@@ -11,7 +11,7 @@ pkg_check_modules(GWEATHER REQUIRED IMPORTED_TARGET gweather4)
 string(APPEND CMAKE_CXX_FLAGS " -g")
 
 file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp host/src/gtk/storage_guard/*.cpp)
-# The shell is the only file the automation build compiles differently: the rest is compiled
+# The platform (gtk_platform.cpp) is the only file the automation build compiles differently: the rest is compiled
 # once for both programs.
 set(TZ_GTK_PLATFORM_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_platform.cpp)
 list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_PLATFORM_SOURCE})
