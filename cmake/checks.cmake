@@ -1,9 +1,11 @@
 # Compiler checks for every C++ target defined after this file is included (third-party C
 # sources that a build compiles, such as Brotli's, keep their own flags).
-option(TZ_WERROR "Treat compiler warnings as errors (the test build)" OFF)
+option(TZ_WERROR "Treat compiler warnings as errors (every tree the test command builds)" OFF)
 option(TZ_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra>")
+# GCC and clang both keep to standard C++ with -Wpedantic; the platform's own headers are
+# system headers, which it leaves alone.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra;-Wpedantic>")
 if(TZ_WERROR)
   add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Werror>")
 endif()

@@ -16,7 +16,7 @@ check_cxx_source_compiles([[
 int main() { std::expected<int, int> e{1}; return *e - 1; }
 ]] TZ_HAS_STD_EXPECTED)
 
-foreach(target tz-core tz-bundle)
+foreach(target tz-core tz-bundle tz-page-origin)
   target_compile_options(${target} PRIVATE ${tz_fuzz_sanitizers} -fsanitize=fuzzer-no-link)
   if(NOT TZ_HAS_STD_EXPECTED)
     target_include_directories(${target} BEFORE PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/host/fuzz/compat)

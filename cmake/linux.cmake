@@ -10,18 +10,19 @@ pkg_check_modules(GWEATHER REQUIRED IMPORTED_TARGET gweather4)
 # apart (cmake/install.cmake).
 string(APPEND CMAKE_CXX_FLAGS " -g")
 
-file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp)
-# The shell is the only file the automation build compiles differently: the rest is compiled
+file(GLOB TZ_GTK_SOURCES CONFIGURE_DEPENDS host/src/gtk/*.cpp host/src/gtk/storage_guard/*.cpp)
+# The platform (gtk_platform.cpp) is the only file the automation build compiles differently: the rest is compiled
 # once for both programs.
-set(TZ_GTK_SHELL_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_shell.cpp)
-list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_SHELL_SOURCE})
+set(TZ_GTK_PLATFORM_SOURCE ${CMAKE_SOURCE_DIR}/host/src/gtk/gtk_platform.cpp)
+list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_GTK_PLATFORM_SOURCE})
+list(REMOVE_ITEM TZ_GTK_SOURCES ${TZ_PAGE_ORIGIN_SOURCE})  # in tz-page-origin
 set(TZ_GTK_PACKAGES PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU PkgConfig::X11 PkgConfig::SQLITE
   PkgConfig::GWEATHER)
 add_library(tz-gtk OBJECT ${TZ_GTK_SOURCES})
 target_link_libraries(tz-gtk PUBLIC tz-core ${TZ_GTK_PACKAGES})
 
 function(tz_add_program name)
-  add_executable(${name} host/src/main.cpp ${TZ_GTK_SHELL_SOURCE})
+  add_executable(${name} host/src/main.cpp ${TZ_GTK_PLATFORM_SOURCE})
   target_link_libraries(${name} PRIVATE tz-gtk tz-core ${TZ_GTK_PACKAGES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
@@ -43,8 +44,10 @@ if(TZ_TESTS)
   file(GLOB TZ_GTK_TEST_SOURCES CONFIGURE_DEPENDS
     host/tests/gtk/*.cpp host/tests/platform/*.cpp)
   add_executable(tz-gtk-tests ${TZ_GTK_TEST_SOURCES}
-    host/src/gtk/xdg_autostart.cpp host/src/gtk/system_random.cpp host/src/gtk/storage_backup.cpp
-    host/src/gtk/storage_database.cpp host/src/gtk/disk_reserve.cpp host/src/gtk/unkept_change_note.cpp
+    host/src/gtk/xdg_autostart.cpp host/src/gtk/exec_argument.cpp host/src/gtk/system_random.cpp
+    host/src/gtk/storage_guard/storage_backup.cpp host/src/gtk/storage_guard/storage_database.cpp
+    host/src/gtk/storage_guard/disk_reserve.cpp host/src/gtk/storage_guard/lost_change_note.cpp
+    host/src/gtk/storage_guard/unsaved_items.cpp
     host/src/gtk/system_time_zones.cpp host/src/gtk/clock_set_timer.cpp host/src/gtk/private_files.cpp)
   target_link_libraries(tz-gtk-tests PRIVATE tz-core GTest::gtest_main PkgConfig::GTK PkgConfig::SQLITE)
   target_include_directories(tz-gtk-tests PRIVATE host/tests)

@@ -1,8 +1,9 @@
 # The Windows backend: Win32 + WebView2 (host/src/win32/), cross-built with mingw-w64.
 set(TZ_WIN32_SYSTEM_LIBRARIES shell32 ole32 uuid advapi32 bcrypt comctl32 dwmapi)
 
-# The backend's parts, one job a file; win32_shell.cpp offers them to the start-up flow.
+# The backend's parts, one job a file; win32_platform.cpp offers them to the start-up flow.
 file(GLOB TZ_WIN32_SOURCES CONFIGURE_DEPENDS host/src/win32/*.cpp)
+list(REMOVE_ITEM TZ_WIN32_SOURCES ${TZ_PAGE_ORIGIN_SOURCE})  # in tz-page-origin
 include(cmake/zone-names.cmake)
 # The cities that find a zone, from the build machine's libgweather (host/tools).
 set(TZ_CITY_TABLE_CPP ${CMAKE_BINARY_DIR}/generated/built_in_cities.cpp)

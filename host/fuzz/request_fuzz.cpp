@@ -30,7 +30,7 @@ struct Host {
     HostServices services{.shell = shell, .autostart = autostart, .launcher = launcher,
                           .zones = zones, .events = events, .storage = storage,
                           .permissions = permission_set(), .identity = app_identity,
-                          .shell_version = "fuzz"};
+                          .engine_version = "fuzz"};
     Host() {
         shell.add_window(std::string(main_window_label));
         for (std::size_t i = 0; i < key.bytes.size(); ++i) key.bytes[i] = static_cast<std::uint8_t>(i * 17);

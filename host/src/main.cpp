@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
-    const auto backend = tz::make_platform_backend();
+    const auto backend = tz::make_platform();
     // Ends here, with what the backend made still standing: a running host ends the process
     // itself, and the toolkit's objects are not torn down one by one on the way out.
     std::exit(tz::run_host_on(*backend));

@@ -84,9 +84,9 @@ public:
 // A whole host in memory: a shell with its "main" window, the login entry, the link opener,
 // and the services a request reaches through them, with the app's own permissions and identity.
 struct FakeHost {
-    explicit FakeHost(std::string version = "test") : shell_version(std::move(version)) {}
+    explicit FakeHost(std::string version = "test") : engine_version(std::move(version)) {}
 
-    std::string shell_version;
+    std::string engine_version;
     FakeShell shell;
     FakeWindow& main_window = shell.add_window("main");
     FakeAutostart autostart;
@@ -102,7 +102,7 @@ struct FakeHost {
                           .storage = storage,
                           .permissions = permission_set(),
                           .identity = app_identity,
-                          .shell_version = shell_version};
+                          .engine_version = engine_version};
 };
 
 }  // namespace tz

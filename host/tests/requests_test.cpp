@@ -524,7 +524,7 @@ TEST_F(RequestChannel, AnswersAnExceptionAsAnErrorInsteadOfLettingItOut) {
                                         .storage = host.storage,
                                         .permissions = permission_set(),
                                         .identity = app_identity,
-                                        .shell_version = "2.50.1"};
+                                        .engine_version = "2.50.1"};
     json request{{"key", key.hex()},
                  {"id", 12},
                  {"cmd", "opener.open_url"},

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 // A platform in memory: records the primitives the start-up flow asks for, in order, and
 // can be told to fail any of them.
-class FakeBackend final : public Backend, public FailureSwitches {
+class FakePlatform final : public Platform, public FailureSwitches {
 public:
     std::vector<std::string> calls;
     bool another_start_runs = false;
@@ -58,7 +58,7 @@ public:
         calls.push_back("make_time_zones");
         return std::make_unique<FakeTimeZones>();
     }
-    std::string shell_version() override { return "fake 1.0"; }
+    std::string engine_version() override { return "fake 1.0"; }
     const StorageStatus& storage_status() override { return storage; }
     Result<Window*> create_window(const WindowDefinition& definition, WindowEventHandler on_event) override {
         window_definition = &definition;
@@ -112,7 +112,7 @@ private:
 };
 
 // The status run_host_on answers, or the one the backend's exit ended with.
-int run(FakeBackend& backend) {
+int run(FakePlatform& backend) {
     try {
         return run_host_on(backend);
     } catch (const ShellExited& exited) {
@@ -121,7 +121,7 @@ int run(FakeBackend& backend) {
 }
 
 // Run while the loop runs: the host is there as it is in a running program.
-void page_requests_reach_the_window(FakeBackend& backend) {
+void page_requests_reach_the_window(FakePlatform& backend) {
     ASSERT_TRUE(backend.page);
     const std::string own = std::string(page_origin) + "/";
     const auto ask = [&](const json& request, std::string_view document) {
@@ -148,7 +148,7 @@ void page_requests_reach_the_window(FakeBackend& backend) {
     testing::internal::GetCapturedStderr();
 }
 
-void close_hides_and_quit_ends(FakeBackend& backend) {
+void close_hides_and_quit_ends(FakePlatform& backend) {
     ASSERT_TRUE(backend.window_events);
     WindowEvent close{.kind = WindowEvent::Kind::close_requested};
     backend.window_events(backend.window, close);
@@ -167,7 +167,7 @@ void close_hides_and_quit_ends(FakeBackend& backend) {
 }
 
 TEST(RunHost, RunsTheFlowInOrderWithTheAppsFacilitiesWindowPageAndTray) {
-    FakeBackend backend;
+    FakePlatform backend;
     EXPECT_EQ(run(backend), 0);
     EXPECT_EQ(backend.calls, (std::vector<std::string>{
                                  "open com.tzolvan.clock", "runs_elsewhere", "make_url_launcher",
@@ -202,7 +202,7 @@ TEST(RunHost, RunsTheFlowInOrderWithTheAppsFacilitiesWindowPageAndTray) {
 }
 
 TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.while_running = [&] { page_requests_reach_the_window(backend); };
     EXPECT_EQ(run(backend), 0);
     EXPECT_FALSE(backend.window.visible);
@@ -210,14 +210,14 @@ TEST(RunHost, ThePagesRequestsReachTheWindowWithThePermissionsAndTheKey) {
 
 // The page's own document listening for the host's events; what it is told lands in `heard`.
 struct ListeningPage {
-    explicit ListeningPage(FakeBackend& backend) : backend(backend) {}
+    explicit ListeningPage(FakePlatform& backend) : backend(backend) {}
     ListeningPage(const ListeningPage&) = delete;  // `later` tells this one
     std::optional<std::string> listen(int id) {
         const json request{{"key", backend.page->key.hex()}, {"id", id}, {"cmd", "events.listen"},
                            {"args", json::object()}};
         return backend.page->answer(request.dump(), std::string(page_origin) + "/", later);
     }
-    FakeBackend& backend;
+    FakePlatform& backend;
     std::vector<std::string> heard;
     PageEvents::Deliver later = [this](const std::string& text) { heard.push_back(text); };
 };
@@ -225,7 +225,7 @@ struct ListeningPage {
 // A listening page hears of each jump of the wall clock as the answer to its listen; one
 // told while nobody listens waits for the next listen.
 TEST(RunHost, TheClockWatchTellsTheListeningPage) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page && backend.clock_changed);
         ListeningPage page(backend);
@@ -244,7 +244,7 @@ TEST(RunHost, TheClockWatchTellsTheListeningPage) {
 // The pointer's comings and goings reach the page, the latest one kept while nobody listens:
 // the page's title bar follows the pointer where the engine lost a leave.
 TEST(RunHost, ThePointerWatchTellsTheListeningPageWhereThePointerIs) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page && backend.pointer_crossed);
         ListeningPage page(backend);
@@ -266,7 +266,7 @@ TEST(RunHost, ThePointerWatchTellsTheListeningPageWhereThePointerIs) {
 // One truth for always on top: whichever side sets it, the tray's check mark and the page
 // (through its listen) hear the window's new state; a set to the same state tells nobody.
 TEST(RunHost, AlwaysOnTopSetByThePageOrTheTrayIsToldToTheOther) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.window.always_on_top = true;  // as the window is made
     backend.while_running = [&] {
         ASSERT_TRUE(backend.page);
@@ -313,14 +313,14 @@ TEST(RunHost, AlwaysOnTopSetByThePageOrTheTrayIsToldToTheOther) {
 }
 
 TEST(RunHost, TheWindowHidesInsteadOfClosingAndTheTrayQuits) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.while_running = [&] { close_hides_and_quit_ends(backend); };
     EXPECT_EQ(run(backend), 0);
 }
 
 
 TEST(RunHost, ALaterStartAsksTheRunningOneToShowItsWindowAndEndsWith0) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.another_start_runs = true;
     EXPECT_EQ(run(backend), 0);
     EXPECT_EQ(backend.calls, (std::vector<std::string>{"open com.tzolvan.clock", "runs_elsewhere",
@@ -343,7 +343,7 @@ TEST(RunHost, AFailedStartIsReportedOnStderrAndToTheBackendAndEndsWith101) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        FakeBackend backend;
+        FakePlatform backend;
         backend.another_start_runs = c.step == "show_running_instance";
         backend.make_fail(c.step, c.error);
         testing::internal::CaptureStderr();
@@ -358,7 +358,7 @@ TEST(RunHost, AFailedStartIsReportedOnStderrAndToTheBackendAndEndsWith101) {
 }
 
 TEST(RunHost, AFailingRandomSourceEndsTheStartWith101BeforeAnyWindow) {
-    FakeBackend backend;
+    FakePlatform backend;
     backend.random = [](std::span<std::uint8_t>) -> Result<std::size_t> { return fail("no entropy"); };
     testing::internal::CaptureStderr();
     EXPECT_EQ(run(backend), 101);

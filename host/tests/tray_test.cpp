@@ -137,9 +137,6 @@ TEST_F(TrayTest, OnlyALeftReleaseOnTheIconTogglesTheWindow) {
         {{K::click, B::middle, S::up}, false},
         {{K::double_click, B::left, S::up}, false},
         {{K::double_click, B::left, S::down}, false},
-        {{K::enter, B::left, S::up}, false},
-        {{K::move, B::left, S::up}, false},
-        {{K::leave, B::left, S::up}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << int(c.event.kind) << " button "

@@ -14,15 +14,10 @@
 namespace tz {
 
 // The page's origin: the private scheme and its host. Stored settings belong to this origin,
-// so it never changes from one version to the next. WebView2 lets a host serve only http(s)
-// addresses from memory, so Windows uses a host name of the reserved .localhost domain.
-#if defined(_WIN32)
-inline constexpr std::string_view page_scheme = "http";
-inline constexpr std::string_view page_origin = "http://tzolvan.localhost";
-#else
-inline constexpr std::string_view page_scheme = "tzolvan";
-inline constexpr std::string_view page_origin = "tzolvan://localhost";
-#endif
+// so it never changes from one version to the next. Each backend defines it as its web view
+// can serve the page from memory (gtk/page_origin.cpp, win32/page_origin.cpp).
+extern const std::string_view page_scheme;
+extern const std::string_view page_origin;
 
 // Whether `url` is a document of the page's origin (the origin followed by "/").
 bool is_page_document(std::string_view url);

@@ -235,7 +235,7 @@ const std::map<std::string_view, Handler>& handlers() {
         {"app.name", [](const Request& r) { return text(r.services.identity.product_name); }},
         {"app.version", [](const Request& r) { return text(r.services.identity.version); }},
         {"app.identifier", [](const Request& r) { return text(r.services.identity.identifier); }},
-        {"app.shell_version", [](const Request& r) { return text(r.services.shell_version); }},
+        {"app.shell_version", [](const Request& r) { return text(r.services.engine_version); }},
         {"autostart.is_enabled",
          [](const Request& r) { return as_answer(r.services.autostart.is_enabled()); }},
         {"autostart.enable",

@@ -49,7 +49,7 @@ struct HostServices {
     const StorageStatus& storage;  // read as each request asks, the backend fills it in
     const PermissionSet& permissions;
     const AppIdentity& identity;
-    std::string_view shell_version;
+    std::string_view engine_version;
 };
 
 // The answer text for one posted request, or nothing when it is dropped: its text is not a

@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the host's logic and a platform's toolkit. run_host, hide_on_close,
 // setup_tray and the tray handlers see only this; the start-up flow (lib/host.hpp) implements
-// it over a platform's primitives (core/backend.hpp).
+// it over a platform's primitives (core/platform.hpp).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -115,7 +115,7 @@ enum class MouseButton { left, right, middle };
 enum class ButtonState { up, down };
 
 struct TrayEvent {
-    enum class Kind { click, double_click, enter, move, leave };
+    enum class Kind { click, double_click };
     Kind kind = Kind::click;
     MouseButton button = MouseButton::left;
     ButtonState state = ButtonState::up;

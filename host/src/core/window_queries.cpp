@@ -18,7 +18,7 @@ json scale(double factor) {
     return factor;
 }
 
-json described(const Monitor& monitor) {
+json json_of(const Monitor& monitor) {
     return {{"name", monitor.name ? json(*monitor.name) : json(nullptr)},
             {"scaleFactor", scale(monitor.scale_factor)},
             {"position", monitor.position},
@@ -26,28 +26,28 @@ json described(const Monitor& monitor) {
             {"workArea", {{"position", monitor.work_position}, {"size", monitor.work_size}}}};
 }
 
-json described(const std::optional<Monitor>& monitor) {
-    return monitor ? described(*monitor) : json(nullptr);
+json json_of(const std::optional<Monitor>& monitor) {
+    return monitor ? json_of(*monitor) : json(nullptr);
 }
 
-json described(const std::vector<Monitor>& monitors) {
+json json_of(const std::vector<Monitor>& monitors) {
     json list = json::array();
-    for (const auto& monitor : monitors) list.push_back(described(monitor));
+    for (const auto& monitor : monitors) list.push_back(json_of(monitor));
     return list;
 }
 
 template <class T>
-json described(const T& value) {
+json json_of(const T& value) {
     return value;
 }
 
-json described(double factor) { return scale(factor); }
+json json_of(double factor) { return scale(factor); }
 
 template <auto getter>
 Result<json> query(Window& window) {
     auto value = (window.*getter)();
     if (!value) return fail(value.error());
-    return described(*value);
+    return json_of(*value);
 }
 
 template <auto flag>
@@ -57,7 +57,7 @@ Result<json> flag_query(Window& window) {
 
 template <auto monitors>
 Result<json> monitor_query(Window& window) {
-    return described(window.monitors().*monitors);
+    return json_of(window.monitors().*monitors);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ ClockWatch::ClockWatch(std::function<void(ClockChange)> changed)
 
 ClockWatch::~ClockWatch() {
     g_cancellable_cancel(cancellable_.get());
-    if (set_source_) g_source_remove(set_source_);
     if (sleep_subscription_) g_dbus_connection_signal_unsubscribe(system_bus_.get(), sleep_subscription_);
     if (zone_monitor_) g_signal_handlers_disconnect_by_data(zone_monitor_.get(), this);
 }
@@ -40,13 +39,13 @@ void ClockWatch::watch_clock_sets() {
         auto set = self->set_timer_->take();
         if (!set) {
             log_line("a set clock shows at the next minute only: %s", set.error().c_str());
-            self->set_source_ = 0;
+            static_cast<void>(self->set_source_.release());  // it ends as it returns
             return G_SOURCE_REMOVE;
         }
         if (*set) self->changed_(ClockChange::set);
         return G_SOURCE_CONTINUE;
     };
-    set_source_ = g_unix_fd_add(set_timer_->fd(), G_IO_IN, on_readable, this);
+    set_source_.reset(g_unix_fd_add(set_timer_->fd(), G_IO_IN, on_readable, this));
 }
 
 void ClockWatch::watch_sleep() {

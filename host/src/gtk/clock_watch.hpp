@@ -28,7 +28,7 @@ private:
 
     std::function<void(ClockChange)> changed_;
     std::optional<ClockSetTimer> set_timer_;
-    guint set_source_ = 0;
+    SourceId set_source_;
     GObjectPtr<GCancellable> cancellable_;
     GObjectPtr<GDBusConnection> system_bus_;
     guint sleep_subscription_ = 0;

@@ -14,5 +14,8 @@ using GBytesPtr = UniqueHandle<GBytes*, g_bytes_unref>;
 using GErrorPtr = UniqueHandle<GError*, g_error_free>;
 using GCharPtr = UniqueHandle<gchar*, g_free>;
 using KeyFilePtr = UniqueHandle<GKeyFile*, g_key_file_free>;
+// A source of the main loop (a timeout, a watched descriptor), removed when its holder goes.
+// One that ends itself (G_SOURCE_REMOVE) is let go of by its callback first.
+using SourceId = UniqueHandle<guint, g_source_remove>;
 
 }  // namespace tz::gtk

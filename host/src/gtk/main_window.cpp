@@ -10,6 +10,7 @@
 #endif
 
 #include "core/resize_edge.hpp"
+#include "core/unique_handle.hpp"
 #include "gtk/gobject_ptr.hpp"
 
 namespace tz::gtk {
@@ -19,7 +20,7 @@ namespace {
 Point scaled(int x, int y, int scale) { return {x * scale, y * scale}; }
 Size scaled_size(int width, int height, int scale) { return {width * scale, height * scale}; }
 
-Monitor described(GdkMonitor* monitor) {
+Monitor monitor_of(GdkMonitor* monitor) {
     GdkRectangle geometry;
     GdkRectangle work;
     gdk_monitor_get_geometry(monitor, &geometry);
@@ -36,7 +37,7 @@ Monitor described(GdkMonitor* monitor) {
 
 std::optional<Monitor> described_if_any(GdkMonitor* monitor) {
     if (!monitor) return std::nullopt;
-    return described(monitor);
+    return monitor_of(monitor);
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -51,19 +52,15 @@ std::optional<bool> x11_keep_above(GdkWindow* window) {
     int format;
     unsigned long count = 0;
     unsigned long remaining;
-    unsigned char* data = nullptr;
+    UniqueHandle<unsigned char*, XFree> data;
     gdk_x11_display_error_trap_push(display);
     int status = XGetWindowProperty(xdisplay, GDK_WINDOW_XID(window), state, 0, 1024, False,
-                                    XA_ATOM, &type, &format, &count, &remaining, &data);
+                                    XA_ATOM, &type, &format, &count, &remaining, data.out());
     gdk_x11_display_error_trap_pop_ignored(display);
-    if (status != Success || type != XA_ATOM || !data) {
-        if (data) XFree(data);
-        return std::nullopt;
-    }
+    if (status != Success || type != XA_ATOM || !data) return std::nullopt;
     bool found = false;
-    auto* atoms = reinterpret_cast<Atom*>(data);
+    auto* atoms = reinterpret_cast<Atom*>(data.get());
     for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == above;
-    XFree(data);
     return found;
 }
 #endif
@@ -483,7 +480,7 @@ Monitors MainWindow::monitors() {
         .current = described_if_any(window ? gdk_display_get_monitor_at_window(display, window) : nullptr),
         .primary = described_if_any(gdk_display_get_primary_monitor(display))};
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.all.push_back(described(monitor));
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) monitors.all.push_back(monitor_of(monitor));
     }
     return monitors;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The page's web view: its data folder, the private scheme served from the bundle, the
 // scripts added to every document, and the request channel to the host.
-#include "core/backend.hpp"
+#include "core/platform.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 

@@ -1,6 +1,6 @@
 #include "gtk/tray.hpp"
 
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 
 namespace tz::gtk {
 

@@ -1,4 +1,6 @@
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
+
+#include "gtk/gdk_event_ptr.hpp"
 
 namespace tz::gtk {
 
@@ -69,7 +71,8 @@ void popup_tray_menu(GtkMenu* menu, const GdkEvent* trigger) {
     int y = 0;
     gdk_device_get_position(pointer, &screen, &x, &y);
     if (screen == nullptr) return;
-    GdkEvent* anchor = gdk_event_new(GDK_BUTTON_PRESS);
+    const GdkEventPtr event(gdk_event_new(GDK_BUTTON_PRESS));
+    GdkEvent* anchor = event.get();
     anchor->button.window = GDK_WINDOW(g_object_ref(gdk_screen_get_root_window(screen)));
     anchor->button.time = GDK_CURRENT_TIME;
     anchor->button.x = anchor->button.x_root = x;
@@ -77,7 +80,6 @@ void popup_tray_menu(GtkMenu* menu, const GdkEvent* trigger) {
     anchor->button.button = 0;
     gdk_event_set_device(anchor, pointer);
     gtk_menu_popup_at_pointer(menu, anchor);
-    gdk_event_free(anchor);
 }
 
 }  // namespace tz::gtk

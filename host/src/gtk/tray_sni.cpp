@@ -12,7 +12,7 @@
 #include "core/identity.hpp"
 #include "core/log.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 
 namespace tz::gtk {
 
@@ -365,7 +365,7 @@ Result<> start_status_notifier_item(TrayModel& model, std::function<void(bool he
     if (auto attached = attach(*self, std::move(bus)); !attached) return attached;
     export_menu(model);
     // From here the bus calls back into the item for as long as the process runs.
-    self.release();
+    static_cast<void>(self.release());
     return {};
 }
 

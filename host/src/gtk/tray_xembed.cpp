@@ -2,8 +2,9 @@
 // StatusNotifierWatcher. GtkStatusIcon is deprecated but remains GTK 3's only way there.
 #include <optional>
 
+#include "gtk/gdk_event_ptr.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/tray_parts.hpp"
+#include "gtk/tray_model.hpp"
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -81,9 +82,8 @@ gboolean on_icon_release(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
 
 void on_popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
     auto& self = *static_cast<StatusIcon*>(data);
-    GdkEvent* trigger = gtk_get_current_event();
-    popup_tray_menu(self.menu, trigger);
-    if (trigger != nullptr) gdk_event_free(trigger);
+    const GdkEventPtr trigger(gtk_get_current_event());
+    popup_tray_menu(self.menu, trigger.get());
 }
 
 // While the menu is open it grabs the pointer, so buttons on the icon arrive here.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/command_line.hpp"
 #include "core/identity.hpp"
+#include "gtk/exec_argument.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/private_files.hpp"
 

@@ -26,7 +26,7 @@ const RgbaIcon* Host::default_window_icon() const { return tz::default_window_ic
 Result<> Host::register_facilities(const HostSetup& setup) {
     for (const auto& facility : setup.facilities) {
         if (auto* login = std::get_if<StartAtLoginFacility>(&facility)) {
-            auto autostart = backend_.make_autostart(login->args);
+            auto autostart = platform_.make_autostart(login->args);
             if (!autostart) return fail(autostart.error());
             autostart_ = std::move(*autostart);
             // A login entry switched on for a build that moved or went keeps starting the widget.
@@ -35,7 +35,7 @@ Result<> Host::register_facilities(const HostSetup& setup) {
             }
         } else {
             // The link opener's scope is checked on every request.
-            launcher_ = backend_.make_url_launcher();
+            launcher_ = platform_.make_url_launcher();
         }
     }
     if (!autostart_) return fail("no start-at-login facility was registered");
@@ -45,37 +45,38 @@ Result<> Host::register_facilities(const HostSetup& setup) {
 
 Result<int> Host::run(const HostSetup& setup) {
     const AppContext& context = setup.context;
-    if (auto opened = backend_.open(*context.identity); !opened) return fail(opened.error());
-    if (backend_.runs_elsewhere()) {
+    if (auto opened = platform_.open(*context.identity); !opened) return fail(opened.error());
+    if (platform_.runs_elsewhere()) {
         // The running program shows its window; this start has nothing more to do.
-        if (auto asked = backend_.show_running_instance(); !asked) return fail(asked.error());
+        if (auto asked = platform_.show_running_instance(); !asked) return fail(asked.error());
         return 0;
     }
     if (!default_window_icon()) return fail("the application carries no default window icon");
 
     if (auto registered = register_facilities(setup); !registered) return fail(registered.error());
-    zones_ = backend_.make_time_zones();
-    shell_version_ = backend_.shell_version();
+    zones_ = platform_.make_time_zones();
+    engine_version_ = platform_.engine_version();
     services_.emplace(HostServices{
         .shell = *this,
         .autostart = *autostart_,
         .launcher = *launcher_,
         .zones = *zones_,
         .events = events_,
-        .storage = backend_.storage_status(),
+        .storage = platform_.storage_status(),
         .permissions = *context.permissions,
         .identity = *context.identity,
-        .shell_version = shell_version_,
+        .engine_version = engine_version_,
     });
-    auto key = read_request_key(backend_.random_source());
+    auto key = read_request_key(platform_.random_source());
     if (!key) return fail(key.error());
 
     // Window, then page, then tray: each exists before the next starts.
-    auto window = backend_.create_window(*context.window, setup.window_event_handler);
+    auto window = platform_.create_window(*context.window, setup.window_event_handler);
     if (!window) return fail(window.error());
     window_.emplace(**window, [this](bool on_top) { tell_always_on_top(on_top); });
-    backend_.present_window();
-    auto page = backend_.create_page_view(PageViewSetup{
+    platform_.present_window();
+    platform_.guard_page_storage(*context.identity);
+    auto page = platform_.create_page_view(PageViewSetup{
         .identity = context.identity,
         .window = context.window,
         .assets = context.assets,
@@ -91,16 +92,16 @@ Result<int> Host::run(const HostSetup& setup) {
     });
     if (!page) return fail(page.error());
     // The page reads the clock again at once: its timers would show the old time until they fire.
-    backend_.watch_clock([this](ClockChange change) {
+    platform_.watch_clock([this](ClockChange change) {
         events_.send("clock.changed", {{"reason", clock_change_reason(change)}});
     });
     // The title bar fades when the pointer goes, also where the engine lost the leave.
-    backend_.watch_pointer([this](bool inside) { events_.send("window.pointer_crossed", {{"inside", inside}}); });
+    platform_.watch_pointer([this](bool inside) { events_.send("window.pointer_crossed", {{"inside", inside}}); });
     if (setup.setup_hook) {
         if (auto ready = setup.setup_hook(*this); !ready) return fail(ready.error());
     }
 
-    backend_.run_loop();
+    platform_.run_loop();
     // Only a window destroyed for good ends the loop.
     exit(0);
 }

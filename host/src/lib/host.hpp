@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/backend.hpp"
+#include "core/platform.hpp"
 #include "core/on_top_window.hpp"
 
 namespace tz {
 
 class Host final : public Shell {
 public:
-    explicit Host(Backend& backend) : backend_(backend) {}
+    explicit Host(Platform& backend) : platform_(backend) {}
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
@@ -27,13 +27,13 @@ public:
 
     Window* find_window(std::string_view label) override;
     const RgbaIcon* default_window_icon() const override;
-    Result<> create_tray(const TrayDefinition& tray) override { return backend_.create_tray(tray); }
+    Result<> create_tray(const TrayDefinition& tray) override { return platform_.create_tray(tray); }
     Result<> set_tray_item_checked(std::string_view item_id, bool checked) override {
-        return backend_.set_tray_item_checked(item_id, checked);
+        return platform_.set_tray_item_checked(item_id, checked);
     }
     void watch_always_on_top(std::function<void(bool on_top)> changed) override;
     [[noreturn]] void exit(int status) override {
-        backend_.exit(status);
+        platform_.exit(status);
         std::abort();  // the backend's exit does not return
     }
 
@@ -42,11 +42,11 @@ private:
     // The page and the tray hear the same news: whichever set it, the other shows it.
     void tell_always_on_top(bool on_top);
 
-    Backend& backend_;
+    Platform& platform_;
     std::unique_ptr<Autostart> autostart_;
     std::unique_ptr<UrlLauncher> launcher_;
     std::unique_ptr<TimeZoneDatabase> zones_;
-    std::string shell_version_;
+    std::string engine_version_;
     PageEvents events_;
     std::optional<HostServices> services_;
     std::optional<OnTopWindow> window_;

@@ -27,7 +27,7 @@ HostSetup host_setup() {
     };
 }
 
-int run_host_on(Backend& backend) {
+int run_host_on(Platform& backend) {
     Host host(backend);
     auto ran = host.run(host_setup());
     if (ran) return *ran;

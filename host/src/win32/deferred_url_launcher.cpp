@@ -21,24 +21,23 @@ DeferredUrlLauncher::DeferredUrlLauncher(UrlLauncher& now) : now_(now) {
     klass.lpszClassName = launcher_class;
     // Without its class the window is not made, and launch says so.
     (void)register_window_class(klass);
-    window_ = CreateWindowExW(0, launcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    window_.reset(CreateWindowExW(0, launcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), this));
 }
 
 DeferredUrlLauncher::~DeferredUrlLauncher() {
     if (!window_) return;
     // Links still queued are dropped with the window; their texts are freed here.
     MSG message;
-    while (PeekMessageW(&message, window_, open_link, open_link, PM_REMOVE)) {
+    while (PeekMessageW(&message, window_.get(), open_link, open_link, PM_REMOVE)) {
         delete reinterpret_cast<std::string*>(message.lParam);
     }
-    DestroyWindow(window_);
 }
 
 Result<> DeferredUrlLauncher::launch(const std::string& url) {
     if (!window_) return fail("cannot open " + url + ": the link opener has no window");
     auto queued = std::make_unique<std::string>(url);
-    if (!PostMessageW(window_, open_link, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+    if (!PostMessageW(window_.get(), open_link, 0, reinterpret_cast<LPARAM>(queued.get()))) {
         return fail("cannot open " + url + ": cannot queue it (error " + std::to_string(GetLastError()) + ")");
     }
     queued.release();  // the window owns it now

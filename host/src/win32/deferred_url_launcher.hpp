@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/requests.hpp"
+#include "win32/handles.hpp"
 
 namespace tz::win32 {
 
@@ -25,7 +26,7 @@ private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
     UrlLauncher& now_;
-    HWND window_ = nullptr;  // message-only: receives the queued links
+    WindowHandle window_;  // message-only: receives the queued links
 };
 
 }  // namespace tz::win32

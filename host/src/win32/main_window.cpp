@@ -72,7 +72,7 @@ Size size_of(const RECT& area) { return {area.right - area.left, area.bottom - a
 
 double scale_of(UINT dpi) { return static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI; }
 
-std::optional<Monitor> described(HMONITOR monitor) {
+std::optional<Monitor> monitor_of(HMONITOR monitor) {
     if (!monitor) return std::nullopt;
     MONITORINFOEXW info{};
     info.cbSize = sizeof(info);
@@ -251,18 +251,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     if (hooks_.request_message && message == hooks_.request_message) {
         return hooks_.requested ? hooks_.requested() : 0;
     }
+    if (auto answer = frame_message(message, wparam, lparam)) return *answer;
+    if (auto answer = placement_message(message, wparam, lparam)) return *answer;
+    if (auto answer = session_message(message, wparam, lparam)) return *answer;
+    if (auto answer = lifetime_message(message, wparam, lparam)) return *answer;
+    return DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+// A frameless window: no frame drawn, the whole window client area, its edges resizing it.
+std::optional<LRESULT> MainWindow::frame_message(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_CREATE: {
-        // Placed by the system; now sized for the monitor it is on.
-        const UINT window_dpi = dpi();
-        if (window_dpi != GetDpiForSystem()) {
-            SetWindowPos(hwnd_, nullptr, 0, 0,
-                         MulDiv(definition_.width, window_dpi, USER_DEFAULT_SCREEN_DPI),
-                         MulDiv(definition_.height, window_dpi, USER_DEFAULT_SCREEN_DPI),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return 0;
-    }
     case WM_NCCALCSIZE:
         // The whole window is client area (for wparam FALSE too, as CreateWindowEx asks first);
         // a maximized one stops at the work area.
@@ -283,10 +281,35 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         const LRESULT edge = edge_at(at);
         return edge == HTCAPTION ? HTCLIENT : edge;
     }
+    case WM_NCACTIVATE:
+        // Nothing of the frame is drawn, active or not.
+        return TRUE;
+    case WM_ERASEBKGND:
+        return 1;  // nothing painted: the desktop shows through
+    default:
+        return std::nullopt;
+    }
+}
+
+// Where the window is and how large: sized for its monitor's DPI, dragged without snapping,
+// reported as it changes, its place kept when the user asked for that.
+std::optional<LRESULT> MainWindow::placement_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CREATE: {
+        // Placed by the system; now sized for the monitor it is on.
+        const UINT window_dpi = dpi();
+        if (window_dpi != GetDpiForSystem()) {
+            SetWindowPos(hwnd_, nullptr, 0, 0,
+                         MulDiv(definition_.width, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         MulDiv(definition_.height, window_dpi, USER_DEFAULT_SCREEN_DPI),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
     case WM_NCLBUTTONDOWN:
         // Only start_dragging presses the caption: the page's drags.
         if (wparam == HTCAPTION) return move_without_snapping(lparam);
-        break;
+        return std::nullopt;
     case WM_WINDOWPOSCHANGING: {
         auto* change = reinterpret_cast<WINDOWPOS*>(lparam);
         if (dragged_size_ && !(change->flags & SWP_NOSIZE) &&
@@ -294,13 +317,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
             change->cx = dragged_size_->cx;
             change->cy = dragged_size_->cy;
         }
-        break;
+        return std::nullopt;
     }
-    case WM_NCACTIVATE:
-        // Nothing of the frame is drawn, active or not.
-        return TRUE;
-    case WM_ERASEBKGND:
-        return 1;  // nothing painted: the desktop shows through
     case WM_SIZE:
         if (hooks_.resized && wparam != SIZE_MINIMIZED) hooks_.resized(client_rect());
         return 0;
@@ -314,28 +332,32 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if (!(change->flags & SWP_NOMOVE) && !in_size_move_ && kept_place_ && is_shown() && !IsZoomed(hwnd_)) {
             kept_place_->move_ended(place_of(hwnd_));
         }
-        break;  // DefWindowProc sends WM_SIZE and WM_MOVE
+        return std::nullopt;  // DefWindowProc sends WM_SIZE and WM_MOVE
     }
-    case WM_TIMER:
-        if (wparam != present_timer) break;
-        // The page has not drawn yet (a busy login, a slow runtime): shown all the same.
-        if (presenting_) present_now();
-        return 0;
-    case WM_SETFOCUS:
-        // Activation gives the focus to this window; the page's web view is where keys belong.
-        give_focus();
-        return 0;
-    case WM_ACTIVATE: {
-        // A window that had the focus when it was hidden gets no WM_SETFOCUS when it is shown
-        // and activated again: the page is given the focus here then.
-        DefWindowProcW(hwnd_, message, wparam, lparam);  // focuses the window
-        if (LOWORD(wparam) == WA_INACTIVE) {
-            page_focused_ = false;
-        } else if (!HIWORD(wparam) && !page_focused_) {
-            give_focus();
-        }
+    case WM_ENTERSIZEMOVE:
+        in_size_move_ = true;
+        return std::nullopt;
+    case WM_EXITSIZEMOVE:
+        // The user's drag ended: one write, not one per step of it.
+        in_size_move_ = false;
+        if (kept_place_ && !IsZoomed(hwnd_)) kept_place_->move_ended(place_of(hwnd_));
+        return std::nullopt;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the system tells every top-level window: the session ends, the clock was set, the
+// machine woke; and what the shell tells the app bar: a full-screen application came or went.
+std::optional<LRESULT> MainWindow::session_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
     case WM_QUERYENDSESSION:
         return TRUE;  // nothing to ask the user: the page has stored its settings already
     case WM_ENDSESSION:
@@ -350,26 +372,38 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         // Sent on every resume, whether or not a user is there (PBT_APMRESUMESUSPEND may follow).
         if (wparam == PBT_APMRESUMEAUTOMATIC && hooks_.clock_changed) hooks_.clock_changed(ClockChange::resumed);
         return TRUE;
-    case WM_ENTERSIZEMOVE:
-        in_size_move_ = true;
-        break;
-    case WM_EXITSIZEMOVE:
-        // The user's drag ended: one write, not one per step of it.
-        in_size_move_ = false;
-        if (kept_place_ && !IsZoomed(hwnd_)) kept_place_->move_ended(place_of(hwnd_));
-        break;
     case FullscreenWatch::message:
         if (fullscreen_watch_) {
             if (auto covered = fullscreen_watch_->covered_by(wparam, lparam)) fullscreen_rule_.covered_changed(*covered);
         }
         return 0;
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
+    default:
+        return std::nullopt;
     }
+}
+
+// The first show, the focus, a close that the owner may cancel, and the end of the window.
+std::optional<LRESULT> MainWindow::lifetime_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wparam != present_timer) return std::nullopt;
+        // The page has not drawn yet (a busy login, a slow runtime): shown all the same.
+        if (presenting_) present_now();
+        return 0;
+    case WM_SETFOCUS:
+        // Activation gives the focus to this window; the page's web view is where keys belong.
+        give_focus();
+        return 0;
+    case WM_ACTIVATE:
+        // A window that had the focus when it was hidden gets no WM_SETFOCUS when it is shown
+        // and activated again: the page is given the focus here then.
+        DefWindowProcW(hwnd_, message, wparam, lparam);  // focuses the window
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            page_focused_ = false;
+        } else if (!HIWORD(wparam) && !page_focused_) {
+            give_focus();
+        }
+        return 0;
     case WM_CLOSE: {
         // Alt+F4, the taskbar's close entry, a close request from outside.
         WindowEvent event{.kind = WindowEvent::Kind::close_requested};
@@ -383,9 +417,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         PostQuitMessage(0);
         return 0;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(hwnd_, message, wparam, lparam);
 }
 
 Result<bool> MainWindow::is_visible() { return IsWindowVisible(hwnd_) != FALSE; }
@@ -579,12 +612,12 @@ Result<Point> MainWindow::cursor_position() {
 }
 
 Monitors MainWindow::monitors() {
-    Monitors monitors{.current = described(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)),
-                      .primary = described(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))};
+    Monitors monitors{.current = monitor_of(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)),
+                      .primary = monitor_of(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY))};
     std::vector<HMONITOR> handles;
     EnumDisplayMonitors(nullptr, nullptr, collect_monitor, reinterpret_cast<LPARAM>(&handles));
     for (HMONITOR handle : handles) {
-        if (auto monitor = described(handle)) monitors.all.push_back(std::move(*monitor));
+        if (auto monitor = monitor_of(handle)) monitors.all.push_back(std::move(*monitor));
     }
     return monitors;
 }

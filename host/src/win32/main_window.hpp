@@ -85,6 +85,11 @@ public:
 private:
     static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+    // Each answers the messages of its job, and nothing for the others.
+    std::optional<LRESULT> frame_message(UINT message, WPARAM wparam, LPARAM lparam);
+    std::optional<LRESULT> placement_message(UINT message, WPARAM wparam, LPARAM lparam);
+    std::optional<LRESULT> session_message(UINT message, WPARAM wparam, LPARAM lparam);
+    std::optional<LRESULT> lifetime_message(UINT message, WPARAM wparam, LPARAM lparam);
     // The resize edge (HTLEFT, HTTOPRIGHT, ...) under a screen point, or HTCAPTION.
     LRESULT edge_at(POINT screen) const;
     UINT dpi() const;

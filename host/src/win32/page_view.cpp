@@ -102,6 +102,17 @@ void PageView::on_controller(HRESULT hr, ICoreWebView2Controller* controller) {
 }
 
 Result<> PageView::configure() {
+    if (auto shown = show_transparent(); !shown) return shown;
+    if (HRESULT hr = controller_->get_CoreWebView2(web_view_.put()); FAILED(hr)) {
+        return com_result(hr, "reaching the web view");
+    }
+    if (auto set = apply_settings(); !set) return set;
+    if (auto served = serve_page(); !served) return served;
+    watch_page();
+    return {};
+}
+
+Result<> PageView::show_transparent() {
     // Transparent where the page paints nothing (alpha 0 is the only other value allowed).
     auto with_background = controller_.query<ICoreWebView2Controller2>();
     if (!with_background) return fail("the web view runtime is too old: no background colour");
@@ -112,10 +123,10 @@ Result<> PageView::configure() {
     GetClientRect(parent_, &bounds);
     controller_->put_Bounds(bounds);
     controller_->put_IsVisible(shown_ ? TRUE : FALSE);
+    return {};
+}
 
-    if (HRESULT hr = controller_->get_CoreWebView2(web_view_.put()); FAILED(hr)) {
-        return com_result(hr, "reaching the web view");
-    }
+Result<> PageView::apply_settings() {
     ComPtr<ICoreWebView2Settings> settings;
     if (HRESULT hr = web_view_->get_Settings(settings.put()); FAILED(hr)) {
         return com_result(hr, "reading the web view's settings");
@@ -133,7 +144,10 @@ Result<> PageView::configure() {
     // Nor a browser's keys: Ctrl+P printing, Ctrl+F finding, F5 reloading and the like. Runtimes
     // older than this setting still have zoom by keys switched off above.
     if (auto keys = settings.query<ICoreWebView2Settings3>()) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    return {};
+}
 
+Result<> PageView::serve_page() {
     EventRegistrationToken token{};
     if (HRESULT hr = web_view_->AddWebResourceRequestedFilter((origin() + L"/*").c_str(),
                                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
@@ -146,6 +160,12 @@ Result<> PageView::configure() {
                 return serve(args);
             }).get(),
         &token);
+    return {};
+}
+
+// Keeps the page on its origin, and follows its messages and the runtime's processes.
+void PageView::watch_page() {
+    EventRegistrationToken token{};
     auto keep = make_handler<ICoreWebView2NavigationStartingEventHandler>(
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             return keep_on_origin(args);
@@ -186,7 +206,6 @@ Result<> PageView::configure() {
                 return S_OK;
             }).get(),
         &token);
-    return {};
 }
 
 // One after another, each once the runtime has taken the previous one; then the first

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/backend.hpp"
+#include "core/platform.hpp"
 #include "core/result.hpp"
 #include "win32/com.hpp"
 #include "win32/environment_override.hpp"
 #include "win32/handles.hpp"
-#include "win32/page_watch.hpp"
+#include "win32/crash_reloader.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
@@ -59,7 +59,12 @@ private:
     void create_environment();
     void on_environment(HRESULT hr, ICoreWebView2Environment* environment);
     void on_controller(HRESULT hr, ICoreWebView2Controller* controller);
+    // The web view made: see-through, set up as a widget, serving and watching the page.
     Result<> configure();
+    Result<> show_transparent();
+    Result<> apply_settings();
+    Result<> serve_page();
+    void watch_page();
     void add_scripts(std::size_t next);
     void finish(Result<> outcome);
 
@@ -92,7 +97,7 @@ private:
     unsigned environments_ = 0;  // counts the environments made: an old one's exit is not news
     bool remake_waits_ = false;  // a new web view waits for the old browser process to end
     std::chrono::steady_clock::time_point close_deadline_;
-    PageWatch watch_;
+    CrashReloader watch_;
 };
 
 }  // namespace tz::win32

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <optional>
 
-#include "core/command_line.hpp"
 #include "win32/handles.hpp"
 #include "win32/system_message.hpp"
 #include "win32/wide_text.hpp"
+#include "win32/windows_argument.hpp"
 
 namespace tz::win32 {
 namespace {

@@ -65,7 +65,10 @@ std::optional<std::wstring> registered_folder(HKEY hive) {
 
 std::string version_text(const std::array<unsigned, 4>& version) {
     std::string text;
-    for (unsigned part : version) text += (text.empty() ? "" : ".") + std::to_string(part);
+    for (unsigned part : version) {
+        if (!text.empty()) text += '.';
+        text += std::to_string(part);
+    }
     return text;
 }
 
@@ -142,11 +145,12 @@ Result<> start_environment(const std::wstring& data_folder,
     if (!program) return fail(program.error());
     const auto loader = program->parent_path() / L"WebView2Loader.dll";
     if (file_exists(loader)) {
-        HMODULE module = LoadLibraryW(loader.c_str());
+        LibraryHandle module(LoadLibraryW(loader.c_str()));
         if (!module) return fail("cannot load " + narrowed(loader.wstring()));
         auto create = function_of<CreateCoreWebView2EnvironmentWithOptionsFn>(
-            module, "CreateCoreWebView2EnvironmentWithOptions");
+            module.get(), "CreateCoreWebView2EnvironmentWithOptions");
         if (!create) return fail(narrowed(loader.wstring()) + " is not the web view's loader");
+        static_cast<void>(module.release());  // loaded for the life of the process, as the web view lives
         return answered(create(nullptr, data, options.get(), done), "the web view's loader");
     }
 
@@ -158,15 +162,15 @@ Result<> start_environment(const std::wstring& data_folder,
                     " or newer is needed; update it from https://developer.microsoft.com/microsoft-edge/webview2/");
     }
     if (!runtime) return fail(missing_runtime);
-    // Stays loaded for the life of the process, as the web view lives as long.
-    HMODULE module = LoadLibraryW(runtime->c_str());
+    LibraryHandle module(LoadLibraryW(runtime->c_str()));
     if (!module) return fail("cannot load the web view runtime " + narrowed(runtime->wstring()));
     auto create = function_of<CreateWebViewEnvironmentWithOptionsInternalFn>(
-        module, "CreateWebViewEnvironmentWithOptionsInternal");
+        module.get(), "CreateWebViewEnvironmentWithOptionsInternal");
     if (!create) {
         return fail("the web view runtime " + narrowed(runtime->wstring()) +
                     " has no CreateWebViewEnvironmentWithOptionsInternal");
     }
+    static_cast<void>(module.release());  // loaded for the life of the process, as the web view lives
     return answered(create(true, /*evergreen*/ 0, data, options.get(), done),
                     "creating the web view's environment");
 }

@@ -4,25 +4,25 @@
 
 #include <cstdio>
 
+#include "win32/handles.hpp"
 #include "win32/wide_text.hpp"
 
 namespace tz::win32 {
 
 std::string system_message(unsigned long code) {
-    wchar_t* text = nullptr;
+    LocalMemory<wchar_t*> text;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
     std::string message;
     if (length > 0 && text) {
-        message = narrowed(std::wstring_view(text, length));
+        message = narrowed(std::wstring_view(text.get(), length));
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                     message.back() == ' ' || message.back() == '.')) {
             message.pop_back();
         }
         message += ". ";
     }
-    LocalFree(text);
     return message + "(" + std::to_string(code) + ")";
 }
 

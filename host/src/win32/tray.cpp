@@ -51,10 +51,8 @@ HICON make_icon(const RgbaIcon& image) {
     header.bV5BlueMask = 0x000000ff;
     header.bV5AlphaMask = 0xff000000;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    const GdiObject<HBITMAP> colour(CreateDIBSection(
-        screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
-    ReleaseDC(nullptr, screen);
+    const GdiObject<HBITMAP> colour(CreateDIBSection(ScreenDc(GetDC(nullptr)).get(),
+        reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!colour) return nullptr;
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
@@ -80,8 +78,8 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayDefinition& definition) {
     klass.lpszClassName = tray_class;
     if (auto registered = register_window_class(klass); !registered) return fail(registered.error());
     // A hidden window of its own: the menu needs a foreground window to close when it should.
-    tray->window_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_class, L"", WS_POPUP, 0, 0, 0, 0,
-                                    nullptr, nullptr, instance, tray.get());
+    tray->window_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, tray_class, L"", WS_POPUP, 0, 0, 0, 0,
+                                        nullptr, nullptr, instance, tray.get()));
     if (!tray->window_) return fail("cannot create the tray's window");
 
     // The executable's icon at the notification area's size for the system's DPI; the
@@ -130,20 +128,19 @@ Result<> check_menu_item(HMENU menu, std::vector<MenuItemDefinition>& items, std
 
 void Tray::show_icon() {
     shown_ = add_icon();
-    if (shown_ && waiting_) {
-        KillTimer(window_, retry_timer);
-        waiting_ = false;
-    } else if (!shown_ && !waiting_) {
+    if (shown_) {
+        retry_.stop();
+    } else if (!retry_) {
         // Shell_NotifyIcon fails while Explorer is still starting, as it is when the Run key
         // starts us at login: wait for it, with the window already there.
         log_line("the notification area does not take the tray icon yet; "
                  "trying again every %u s", retry_interval_ms / 1000);
-        waiting_ = SetTimer(window_, retry_timer, retry_interval_ms, nullptr) != 0;
+        retry_.start(window_.get(), retry_timer, retry_interval_ms);
     }
 }
 
 bool Tray::add_icon() const {
-    NOTIFYICONDATAW data = icon_data(window_);
+    NOTIFYICONDATAW data = icon_data(window_.get());
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data.uCallbackMessage = icon_message;
     data.hIcon = icon_.get();
@@ -158,9 +155,8 @@ bool Tray::add_icon() const {
 
 Tray::~Tray() {
     if (window_) {
-        NOTIFYICONDATAW data = icon_data(window_);
+        NOTIFYICONDATAW data = icon_data(window_.get());
         Shell_NotifyIconW(NIM_DELETE, &data);
-        DestroyWindow(window_);
     }
 }
 
@@ -220,14 +216,14 @@ void Tray::on_icon(UINT event, POINT at) {
 
 void Tray::show_menu(POINT at) {
     // The menu closes when the user clicks elsewhere only if its owner is in the foreground.
-    SetForegroundWindow(window_);
+    SetForegroundWindow(window_.get());
     const UINT command = static_cast<UINT>(TrackPopupMenu(
-        menu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
-    PostMessageW(window_, WM_NULL, 0, 0);
+        menu_.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_.get(), nullptr));
+    PostMessageW(window_.get(), WM_NULL, 0, 0);
     // Dismissed (Escape, a click elsewhere): the keyboard focus goes back to the notification
     // area, where the user was.
     if (command == 0) {
-        NOTIFYICONDATAW data = icon_data(window_);
+        NOTIFYICONDATAW data = icon_data(window_.get());
         Shell_NotifyIconW(NIM_SETFOCUS, &data);
     }
     if (command >= 1 && command <= definition_.menu.size() && definition_.on_menu_choice) {

@@ -33,11 +33,11 @@ private:
     void show_menu(POINT at);
 
     TrayDefinition definition_;
-    HWND window_ = nullptr;  // receives the icon's messages
+    WindowHandle window_;  // receives the icon's messages
     IconHandle icon_;
     MenuHandle menu_;
     bool shown_ = false;    // the notification area holds the icon
-    bool waiting_ = false;  // the retry timer runs
+    WindowTimer retry_;     // runs while the notification area does not take the icon
     bool key_selected_ = false;
     DWORD last_key_select_ = 0;  // GetTickCount of the last NIN_KEYSELECT
 };

@@ -1,10 +1,12 @@
-#include "gtk/disk_reserve.hpp"
+#include "gtk/storage_guard/disk_reserve.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
+
+#include "gtk/temporary_folder.hpp"
 
 namespace tz::gtk {
 namespace {
@@ -16,12 +18,6 @@ constexpr std::uintmax_t low_water = 16 * 1024;
 
 class DiskReserveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tz-reserve-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
 
     // A reserve on a disk whose free space the test sets.
     DiskReserve reserve() {
@@ -29,7 +25,8 @@ protected:
     }
     fs::path file() const { return root_ / "data" / "storage-reserve"; }
 
-    fs::path root_;
+    TemporaryFolder folder_{"tz-reserve"};
+    const fs::path& root_ = folder_.path();
     std::uintmax_t free_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "gtk/storage_backup.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,25 +11,23 @@
 #include <string>
 
 #include "gtk/faulty_disk.hpp"
-#include "gtk/storage_database.hpp"
+#include "gtk/storage_guard/storage_database.hpp"
+#include "gtk/storage_guard/storage_guard.hpp"
+#include "gtk/temporary_folder.hpp"
 
 namespace tz::gtk {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string key = "tzolvan-clock-settings";
+const std::string key(settings_key);
 
 class StorageBackup : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tz-storage-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
         files_ = StorageFiles::in(root_, "tzolvan_localhost_0.localstorage", key);
         fs::create_directories(files_.database.parent_path());
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // A database as WebKit writes it: one table, values as UTF-16 text.
     void write_database(const fs::path& path, const std::string& record, bool wal = true) {
@@ -56,12 +54,7 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        std::u16string wide(record.begin(), record.end());
-        sqlite3_stmt* update = nullptr;
-        sqlite3_prepare_v2(db, "UPDATE ItemTable SET value = ?1", -1, &update, nullptr);
-        sqlite3_bind_blob(update, 1, wide.data(), static_cast<int>(wide.size() * 2), SQLITE_TRANSIENT);
-        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
-        sqlite3_finalize(update);
+        set_record(db, record);
         sqlite3_close(db);
         fs::remove(path.string() + "-shm");
         ASSERT_GT(fs::file_size(path.string() + "-wal"), 0u);
@@ -71,13 +64,18 @@ protected:
     static void replace_record(const fs::path& path, const std::string& record) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        set_record(db, record);
+        sqlite3_close(db);
+    }
+
+    // The page's record, as WebKit stores it: UTF-16.
+    static void set_record(sqlite3* db, const std::string& record) {
         std::u16string wide(record.begin(), record.end());
         sqlite3_stmt* update = nullptr;
         sqlite3_prepare_v2(db, "UPDATE ItemTable SET value = ?1", -1, &update, nullptr);
         sqlite3_bind_blob(update, 1, wide.data(), static_cast<int>(wide.size() * 2), SQLITE_TRANSIENT);
         ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
         sqlite3_finalize(update);
-        sqlite3_close(db);
     }
 
     static std::string settings_in(const fs::path& path) {
@@ -109,7 +107,8 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     }
 
-    fs::path root_;
+    TemporaryFolder folder_{"tz-storage"};
+    const fs::path& root_ = folder_.path();
     StorageFiles files_;
 };
 

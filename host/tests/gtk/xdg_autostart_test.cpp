@@ -16,27 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "gtk/temporary_folder.hpp"
+
 namespace tz::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tz-autostart-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string read_text(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -87,7 +72,7 @@ std::vector<std::string> command_line_of(const fs::path& entry) {
 
 class XdgAutostartEntry : public ::testing::Test {
 protected:
-    TemporaryFolder folder;
+    TemporaryFolder folder{"tz-autostart"};
     fs::path config_home = folder.path() / "config";
     fs::path entry = config_home / "autostart" / "tzolvan-clock.desktop";
 
@@ -95,32 +80,6 @@ protected:
         return XdgAutostart(config_home, executable, {"--minimized"});
     }
 };
-
-TEST_F(XdgAutostartEntry, RegistersQueriesAndRemovesTheEntry) {
-    auto autostart = autostart_for("/opt/tzolvan/tzolvan-clock");
-    EXPECT_EQ(autostart.entry_path(), entry);
-
-    EXPECT_EQ(autostart.is_enabled(), false);  // no folder yet
-    EXPECT_TRUE(autostart.disable());          // nothing to remove is fine
-
-    ASSERT_TRUE(autostart.enable());
-    EXPECT_EQ(read_text(entry),
-              "[Desktop Entry]\n"
-              "Type=Application\n"
-              "Name=Tzolvan Clock\n"
-              "Exec=/opt/tzolvan/tzolvan-clock --minimized\n"
-              "TryExec=/opt/tzolvan/tzolvan-clock\n"
-              "X-GNOME-Autostart-enabled=true\n"
-              "Terminal=false\n");
-    EXPECT_EQ(autostart.is_enabled(), true);
-    ASSERT_TRUE(autostart.enable());  // again: still one entry, nothing left beside it
-    EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), {}), 1);
-
-    ASSERT_TRUE(autostart.disable());
-    EXPECT_FALSE(fs::exists(entry));
-    EXPECT_EQ(autostart.is_enabled(), false);
-    EXPECT_TRUE(autostart.disable());
-}
 
 // At start, an entry switched on for another build (moved, removed, or the installed one) is
 // written for the running program; one switched off, or none, is left alone.

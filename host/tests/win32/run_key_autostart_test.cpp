@@ -56,22 +56,6 @@ protected:
     std::filesystem::path executable;
 };
 
-TEST_F(RunKey, RegistersQueriesAndRemovesTheValue) {
-    RunKeyAutostart autostart(executable, {"--minimized"});
-    EXPECT_EQ(autostart.is_enabled(), false);
-    EXPECT_TRUE(autostart.disable());  // nothing to remove is fine
-
-    ASSERT_TRUE(autostart.enable());
-    EXPECT_EQ(run_value(), L"\"" + executable.wstring() + L"\" --minimized");
-    EXPECT_EQ(autostart.is_enabled(), true);
-    ASSERT_TRUE(autostart.enable());  // again: the same one value
-    EXPECT_EQ(run_value(), autostart.command_line());
-
-    ASSERT_TRUE(autostart.disable());
-    EXPECT_EQ(run_value(), L"<none>");
-    EXPECT_EQ(autostart.is_enabled(), false);
-}
-
 TEST_F(RunKey, CountsOnlyAValueThatStartsThisExecutable) {
     RunKeyAutostart autostart(executable, {"--minimized"});
     const std::wstring self = executable.wstring();

@@ -8,7 +8,9 @@ namespace tz::win32 {
 namespace {
 
 bool checked(HMENU menu, UINT command) {
-    MENUITEMINFOW info{.cbSize = sizeof(info), .fMask = MIIM_STATE};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STATE;
     EXPECT_TRUE(GetMenuItemInfoW(menu, command, FALSE, &info));
     return (info.fState & MFS_CHECKED) != 0;
 }

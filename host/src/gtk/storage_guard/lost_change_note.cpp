@@ -1,4 +1,4 @@
-#include "gtk/unkept_change_note.hpp"
+#include "gtk/storage_guard/lost_change_note.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,9 +33,9 @@ std::vector<std::string> noted_fingerprints(const fs::path& folder) {
 
 }  // namespace
 
-UnkeptChangeNote::UnkeptChangeNote(fs::path folder) : folder_(std::move(folder)) {}
+LostChangeNote::LostChangeNote(fs::path folder) : folder_(std::move(folder)) {}
 
-void UnkeptChangeNote::note(const StorageItems& disk) {
+void LostChangeNote::note(const StorageItems& disk) {
     const std::string fingerprint = fingerprint_of(disk);
     std::error_code error;
     for (const auto& noted : noted_fingerprints(folder_)) {
@@ -47,14 +47,14 @@ void UnkeptChangeNote::note(const StorageItems& disk) {
     const UniqueFd created(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, private_file_mode));
 }
 
-void UnkeptChangeNote::clear() {
+void LostChangeNote::clear() {
     std::error_code error;
     for (const auto& noted : noted_fingerprints(folder_)) {
         fs::remove(folder_ / (std::string(prefix) + noted), error);
     }
 }
 
-bool UnkeptChangeNote::report_last_run(const std::expected<StorageItems, int>& disk_now) {
+bool LostChangeNote::report_last_run(const std::expected<StorageItems, int>& disk_now) {
     const auto noted = noted_fingerprints(folder_);
     if (noted.empty()) return false;
     clear();

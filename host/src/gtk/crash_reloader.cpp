@@ -1,4 +1,4 @@
-#include "gtk/page_watch.hpp"
+#include "gtk/crash_reloader.hpp"
 
 #include <string>
 
@@ -18,7 +18,7 @@ const char* describe(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-PageWatch::PageWatch(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limits limits)
+CrashReloader::CrashReloader(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limits limits)
     : view_(view), window_(window), backoff_(limits) {
     backoff_.loaded(ReloadBackoff::Clock::now());
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_terminated), this);
@@ -26,56 +26,54 @@ PageWatch::PageWatch(WebKitWebView* view, GtkWindow* window, ReloadBackoff::Limi
     g_signal_connect(window_, "map", G_CALLBACK(on_window_mapped), this);
 }
 
-PageWatch::~PageWatch() {
-    if (pending_) g_source_remove(pending_);
+CrashReloader::~CrashReloader() {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(window_, this);
 }
 
-void PageWatch::on_terminated(WebKitWebView*, int reason, gpointer self) {
-    auto* watch = static_cast<PageWatch*>(self);
+void CrashReloader::on_terminated(WebKitWebView*, int reason, gpointer self) {
+    auto* reloader = static_cast<CrashReloader*>(self);
     // The view keeps showing the dead page's last frame, a clock stopped on a wrong time:
     // show nothing until a live page has loaded.
-    watch->dead_ = true;
-    gtk_widget_hide(GTK_WIDGET(watch->view_));
+    reloader->dead_ = true;
+    gtk_widget_hide(GTK_WIDGET(reloader->view_));
     const std::string what = std::string("the page's web process ") +
                              describe(static_cast<WebKitWebProcessTerminationReason>(reason));
-    const auto pause = watch->backoff_.report_death(
+    const auto pause = reloader->backoff_.report_death(
         what, ReloadBackoff::Clock::now(), "and hiding the window until it is shown again");
     if (!pause) {
-        watch->given_up_ = true;
-        gtk_widget_hide(GTK_WIDGET(watch->window_));
+        reloader->given_up_ = true;
+        gtk_widget_hide(GTK_WIDGET(reloader->window_));
         return;
     }
-    if (watch->pending_) g_source_remove(watch->pending_);
-    watch->pending_ = g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, watch);
+    reloader->pending_.reset(g_timeout_add(static_cast<guint>(pause->count()), on_pause_over, reloader));
 }
 
-gboolean PageWatch::on_pause_over(gpointer self) {
-    auto* watch = static_cast<PageWatch*>(self);
-    watch->pending_ = 0;
-    watch->reload();
+gboolean CrashReloader::on_pause_over(gpointer self) {
+    auto* reloader = static_cast<CrashReloader*>(self);
+    static_cast<void>(reloader->pending_.release());  // it ends as it returns
+    reloader->reload();
     return G_SOURCE_REMOVE;
 }
 
-void PageWatch::reload() {
+void CrashReloader::reload() {
     backoff_.loaded(ReloadBackoff::Clock::now());
     webkit_web_view_reload(view_);
 }
 
-void PageWatch::on_load_changed(WebKitWebView*, int event, gpointer self) {
-    auto* watch = static_cast<PageWatch*>(self);
-    if (event != WEBKIT_LOAD_FINISHED || !watch->dead_) return;
-    watch->dead_ = false;
-    gtk_widget_show(GTK_WIDGET(watch->view_));
+void CrashReloader::on_load_changed(WebKitWebView*, int event, gpointer self) {
+    auto* reloader = static_cast<CrashReloader*>(self);
+    if (event != WEBKIT_LOAD_FINISHED || !reloader->dead_) return;
+    reloader->dead_ = false;
+    gtk_widget_show(GTK_WIDGET(reloader->view_));
 }
 
-void PageWatch::on_window_mapped(GtkWidget*, gpointer self) {
-    auto* watch = static_cast<PageWatch*>(self);
-    if (!watch->given_up_) return;
-    watch->given_up_ = false;
-    watch->backoff_.reset();
-    watch->reload();
+void CrashReloader::on_window_mapped(GtkWidget*, gpointer self) {
+    auto* reloader = static_cast<CrashReloader*>(self);
+    if (!reloader->given_up_) return;
+    reloader->given_up_ = false;
+    reloader->backoff_.reset();
+    reloader->reload();
 }
 
 }  // namespace tz::gtk

@@ -1,4 +1,4 @@
-#include "win32/page_watch.hpp"
+#include "win32/crash_reloader.hpp"
 
 #include <chrono>
 #include <string>
@@ -23,14 +23,12 @@ constexpr std::chrono::seconds unresponsive_repeat{15};
 
 }  // namespace
 
-PageWatch::PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake)
+CrashReloader::CrashReloader(HWND window, std::function<void()> reload, std::function<void()> remake)
     : window_(window), reload_(std::move(reload)), remake_(std::move(remake)) {}
 
-PageWatch::~PageWatch() {
-    if (pending_) KillTimer(window_, reinterpret_cast<UINT_PTR>(this));
-}
+CrashReloader::~CrashReloader() = default;
 
-void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+void CrashReloader::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const char* which = failed_process(kind);
     if (!which) return;
     if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
@@ -49,25 +47,24 @@ void PageWatch::on_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     const auto pause = backoff_.report_death("the web view's " + std::string(which) + " process failed",
                                              ReloadBackoff::Clock::now());
     if (!pause) given_up_ = true;
-    if (!pause || pending_) return;
-    pending_ = true;
-    SetTimer(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
+    if (!pause || pause_) return;
+    pause_.start(window_, reinterpret_cast<UINT_PTR>(this), static_cast<UINT>(pause->count()), on_pause_over);
 }
 
-void CALLBACK PageWatch::on_pause_over(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    KillTimer(hwnd, id);
-    reinterpret_cast<PageWatch*>(id)->recover();
+void CALLBACK CrashReloader::on_pause_over(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* reloader = reinterpret_cast<CrashReloader*>(id);
+    reloader->pause_.stop();  // once: the pause is over
+    reloader->recover();
 }
 
-void PageWatch::revive() {
-    if (!given_up_ || pending_) return;
+void CrashReloader::revive() {
+    if (!given_up_ || pause_) return;
     given_up_ = false;
     backoff_.reset();
     recover();
 }
 
-void PageWatch::recover() {
-    pending_ = false;
+void CrashReloader::recover() {
     loaded();
     if (!browser_lost_) return reload_();
     // The browser process took the whole web view with it.

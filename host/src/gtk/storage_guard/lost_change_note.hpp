@@ -8,13 +8,13 @@
 #include <expected>
 #include <filesystem>
 
-#include "core/unsaved_items.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
 
 namespace tz::gtk {
 
-class UnkeptChangeNote {
+class LostChangeNote {
 public:
-    explicit UnkeptChangeNote(std::filesystem::path folder);
+    explicit LostChangeNote(std::filesystem::path folder);
 
     // Notes the change against what the disk holds now, replacing an earlier note.
     void note(const StorageItems& disk);

@@ -1,4 +1,4 @@
-#include "core/unsaved_items.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace tz {
+namespace tz::gtk {
 namespace {
 
 // One look: what the page holds, what the disk holds.
@@ -57,4 +57,4 @@ TEST(UnsavedItems, ThePagesAnswerIsReadAsItemsOrNotAtAll) {
 }
 
 }  // namespace
-}  // namespace tz
+}  // namespace tz::gtk

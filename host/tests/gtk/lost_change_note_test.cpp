@@ -1,10 +1,12 @@
-#include "gtk/unkept_change_note.hpp"
+#include "gtk/storage_guard/lost_change_note.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 #include <vector>
+
+#include "gtk/temporary_folder.hpp"
 
 namespace tz::gtk {
 namespace {
@@ -15,7 +17,7 @@ const StorageItems before{{"tzolvan-clock-settings", R"({"workTz":"Asia/Tokyo"})
 const StorageItems after{{"tzolvan-clock-settings", R"({"workTz":"America/Lima"})"}};
 
 // The next start reports a noted change only when the disk still holds what it held then.
-TEST(UnkeptChangeNote, TheNextStartReportsOnlyAChangeTheDiskStillLacks) {
+TEST(LostChangeNote, TheNextStartReportsOnlyAChangeTheDiskStillLacks) {
     struct Case {
         const char* name;
         std::vector<StorageItems> noted;  // in turn, while the program ran
@@ -34,18 +36,16 @@ TEST(UnkeptChangeNote, TheNextStartReportsOnlyAChangeTheDiskStillLacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string pattern = (fs::temp_directory_path() / "tz-unkept-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        const fs::path folder = pattern;
+        const TemporaryFolder temporary("tz-lost-change");
+        const fs::path& folder = temporary.path();
         {
-            UnkeptChangeNote run(folder);
+            LostChangeNote run(folder);
             for (const auto& disk : c.noted) run.note(disk);
             if (c.cleared) run.clear();
         }
-        UnkeptChangeNote next_start(folder);
+        LostChangeNote next_start(folder);
         EXPECT_EQ(next_start.report_last_run(c.disk_at_start), c.reported);
         EXPECT_TRUE(fs::is_empty(folder)) << "the note outlived its report";
-        fs::remove_all(folder);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Keeps the page alive: when one of the web view's processes fails, the clock would freeze or
-// vanish. The watch loads the page again (or, when the browser process took the whole web
+// vanish. The reloader loads the page again (or, when the browser process took the whole web
 // view with it, makes the web view again) after the pause core/reload_backoff.hpp gives, and
 // gives up after a few quick failures in a row, until the window is asked for again. A page
 // that does not respond is reported again every few seconds while it hangs: only a repeated
@@ -11,18 +11,19 @@
 #include <optional>
 
 #include "core/reload_backoff.hpp"
+#include "win32/handles.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
 
-class PageWatch {
+class CrashReloader {
 public:
     // `reload` loads the page again in the same web view; `remake` makes the web view again.
     // Their timers run on `window`'s thread.
-    PageWatch(HWND window, std::function<void()> reload, std::function<void()> remake);
-    ~PageWatch();
-    PageWatch(const PageWatch&) = delete;
-    PageWatch& operator=(const PageWatch&) = delete;
+    CrashReloader(HWND window, std::function<void()> reload, std::function<void()> remake);
+    ~CrashReloader();
+    CrashReloader(const CrashReloader&) = delete;
+    CrashReloader& operator=(const CrashReloader&) = delete;
 
     // A load of the page was asked for.
     void loaded() { backoff_.loaded(ReloadBackoff::Clock::now()); }
@@ -39,7 +40,7 @@ private:
     std::function<void()> remake_;
     ReloadBackoff backoff_;
     bool browser_lost_ = false;  // the whole web view must be made again, not only reloaded
-    bool pending_ = false;       // a timer waits out the pause
+    WindowTimer pause_;          // runs while a reload waits out its pause
     bool given_up_ = false;      // the page kept dying: no more tries until revive()
     std::optional<ReloadBackoff::Clock::time_point> unresponsive_since_;  // the first report
 };

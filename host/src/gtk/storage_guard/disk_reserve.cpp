@@ -1,4 +1,4 @@
-#include "gtk/disk_reserve.hpp"
+#include "gtk/storage_guard/disk_reserve.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

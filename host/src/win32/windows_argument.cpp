@@ -1,20 +1,6 @@
-#include "core/command_line.hpp"
+#include "win32/windows_argument.hpp"
 
-namespace tz {
-
-std::string exec_argument(std::string_view argument) {
-    const bool quote =
-        argument.empty() || argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string_view::npos;
-    std::string quoted;
-    if (quote) quoted.push_back('"');
-    for (char c : argument) {
-        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted.push_back('\\');
-        if (c == '%') quoted.push_back('%');
-        quoted.push_back(c);
-    }
-    if (quote) quoted.push_back('"');
-    return quoted;
-}
+namespace tz::win32 {
 
 std::wstring windows_argument(std::wstring_view argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
@@ -36,4 +22,4 @@ std::wstring windows_argument(std::wstring_view argument) {
     return quoted;
 }
 
-}  // namespace tz
+}  // namespace tz::win32

@@ -11,28 +11,22 @@
 #endif
 #include <webkit2/webkit2.h>
 
-#include "core/assets.hpp"
-#include "core/log.hpp"
 #include "core/platform.hpp"
 #include "gtk/clock_watch.hpp"
 #include "gtk/data_folder.hpp"
 #include "gtk/private_files.hpp"
-#include "gtk/data_folder_check.hpp"
-#include "gtk/disk_reserve.hpp"
-#include "gtk/full_disk_watch.hpp"
 #include "gtk/gio_url_launcher.hpp"
 #include "gtk/gobject_ptr.hpp"
 #include "gtk/main_window.hpp"
 #include "gtk/module_path.hpp"
 #include "gtk/page_view.hpp"
-#include "gtk/page_watch.hpp"
+#include "gtk/crash_reloader.hpp"
 #include "gtk/session_bus_watch.hpp"
 #include "gtk/single_instance.hpp"
-#include "gtk/storage_backup.hpp"
+#include "gtk/storage_guard/storage_guard.hpp"
 #include "gtk/system_time_zones.hpp"
 #include "gtk/world_cities.hpp"
 #include "gtk/tray.hpp"
-#include "gtk/unkept_change_note.hpp"
 #include "gtk/xdg_autostart.hpp"
 
 namespace tz {
@@ -56,7 +50,7 @@ bool automation_requested() {
 #endif
 }
 
-class GtkShell final : public Backend {
+class GtkPlatform final : public Platform {
 public:
     Result<> open(const AppIdentity& identity) override;
     bool runs_elsewhere() override { return instance_->runs_elsewhere(); }
@@ -76,7 +70,7 @@ public:
     std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
         return std::make_unique<SystemTimeZones>(world_cities);
     }
-    std::string shell_version() override {
+    std::string engine_version() override {
         return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
                std::to_string(webkit_get_minor_version()) + "." +
                std::to_string(webkit_get_micro_version());
@@ -86,6 +80,9 @@ public:
     Result<Window*> create_window(const WindowDefinition& definition,
                                   WindowEventHandler on_event) override;
     void present_window() override { window_->present_at_start(); }
+    void guard_page_storage(const AppIdentity& identity) override {
+        storage_guard_ = std::make_unique<StorageGuard>(data_folder(identity.identifier), storage_status_);
+    }
     Result<> create_page_view(const PageViewSetup& setup) override;
     Result<> create_tray(const TrayDefinition& tray) override {
         auto made = gtk::create_tray(tray);
@@ -117,15 +114,14 @@ private:
     StorageStatus storage_status_;
     std::unique_ptr<SessionBusWatch> bus_watch_;
     std::unique_ptr<SingleInstance> instance_;
-    std::unique_ptr<StorageBackupWatch> storage_watch_;
-    std::unique_ptr<FullDiskWatch> full_disk_watch_;
+    std::unique_ptr<StorageGuard> storage_guard_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<PageWatch> page_watch_;
+    std::unique_ptr<CrashReloader> crash_reloader_;
     std::unique_ptr<ClockWatch> clock_watch_;
     gtk::TrayModel* tray_ = nullptr;  // lives as long as the process
 };
 
-Result<> GtkShell::open(const AppIdentity& identity) {
+Result<> GtkPlatform::open(const AppIdentity& identity) {
     automation_ = automation_requested();
     identifier_ = identity.identifier;
     if (!automation_) {
@@ -151,50 +147,31 @@ Result<> GtkShell::open(const AppIdentity& identity) {
     return {};
 }
 
-Result<Window*> GtkShell::create_window(const WindowDefinition& definition,
+Result<Window*> GtkPlatform::create_window(const WindowDefinition& definition,
                                         WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     window_->keep_place_in(data_folder(identifier_) / "window-place.json");
     instance_->adopt(window_->gtk_window());
-    // A page given up on gets another run as the window shows (gtk/page_watch.hpp).
+    // A page given up on gets another run as the window shows (gtk/crash_reloader.hpp).
     instance_->on_show_requested([this] { window_->present_on_request(); });
     return window_.get();
 }
 
-Result<> GtkShell::create_page_view(const PageViewSetup& setup) {
+Result<> GtkPlatform::create_page_view(const PageViewSetup& setup) {
     page_ = setup;
-    // Before the web view opens the page's storage: neither damage there nor a full disk may
-    // cost the settings.
-    const auto folder = data_folder(setup.identity->identifier);
-    // Ours alone, before WebKit makes them with the umask's modes. A folder that cannot be
-    // made shows where the storage is read and kept.
-    (void)make_private_folders(folder);
+    // Ours alone, before WebKit makes it with the umask's modes.
     (void)make_private_folders(cache_folder(setup.identity->identifier));
-    if (const auto why = why_unwritable(folder)) {
-        log_line("settings cannot be saved: the data folder %s cannot be written (%s)",
-                 folder.c_str(), why->c_str());
-        storage_status_.unsaved_reason = "the data folder cannot be written (" + *why + ")";
-    }
-    const auto storage = StorageFiles::in(folder, std::string(page_scheme) + "_localhost_0.localstorage",
-                                          "tzolvan-clock-settings");
-    DiskReserve reserve(folder / "storage-reserve");
-    if (!reserve.release_if_disk_full()) reserve.take_if_room();
-    UnkeptChangeNote unkept(folder);
-    unkept.report_last_run(read_storage_items(storage.database, Sharing::none));
-    restore_or_back_up_storage(storage);
-    storage_watch_ = std::make_unique<StorageBackupWatch>(storage);
-
     WebKitWebView* view = gtk::create_page_view(page_, automation_);
     if (!view) return fail("cannot create the web view");
-    full_disk_watch_ = std::make_unique<FullDiskWatch>(view, storage, std::move(reserve), std::move(unkept));
+    if (storage_guard_) storage_guard_->watch_page(view);
     window_->attach_page(view);
-    page_watch_ = std::make_unique<PageWatch>(view, window_->gtk_window());
+    crash_reloader_ = std::make_unique<CrashReloader>(view, window_->gtk_window());
     return {};
 }
 
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<gtk::GtkShell>(); }
+std::unique_ptr<Platform> make_platform() { return std::make_unique<gtk::GtkPlatform>(); }
 
 }  // namespace tz

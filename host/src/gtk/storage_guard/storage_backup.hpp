@@ -11,7 +11,7 @@
 #include <gio/gio.h>
 
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/storage_database.hpp"
+#include "gtk/storage_guard/storage_database.hpp"
 
 namespace tz::gtk {
 
@@ -55,7 +55,7 @@ private:
 
     StorageFiles files_;
     GObjectPtr<GFileMonitor> monitor_;
-    guint pending_ = 0;
+    SourceId pending_;
 };
 
 }  // namespace tz::gtk

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tz {
+#include "gtk/storage_guard/storage_items.hpp"
 
-using StorageItems = std::map<std::string, std::string>;
+namespace tz::gtk {
 
 // A script for the page's document that answers its local-storage items as JSON text (one
 // object, key to value).
@@ -44,4 +44,4 @@ private:
     std::map<std::string, std::optional<std::string>> differing_;  // key -> the disk's value then
 };
 
-}  // namespace tz
+}  // namespace tz::gtk

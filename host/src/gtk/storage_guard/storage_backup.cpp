@@ -1,4 +1,4 @@
-#include "gtk/storage_backup.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -165,7 +165,6 @@ StorageBackupWatch::StorageBackupWatch(StorageFiles files) : files_(std::move(fi
 }
 
 StorageBackupWatch::~StorageBackupWatch() {
-    if (pending_) g_source_remove(pending_);
     if (monitor_) g_signal_handlers_disconnect_by_data(monitor_.get(), this);
 }
 
@@ -180,13 +179,12 @@ void StorageBackupWatch::on_changed(GFileMonitor*, GFile* file, GFile*, GFileMon
     const bool ours = name && (database == name || database + "-wal" == name ||
                                database + "-journal" == name);
     if (!ours) return;
-    if (watch->pending_) g_source_remove(watch->pending_);
-    watch->pending_ = g_timeout_add(quiet_ms, on_quiet, watch);
+    watch->pending_.reset(g_timeout_add(quiet_ms, on_quiet, watch));
 }
 
 gboolean StorageBackupWatch::on_quiet(gpointer self) {
     auto* watch = static_cast<StorageBackupWatch*>(self);
-    watch->pending_ = 0;
+    static_cast<void>(watch->pending_.release());  // it ends as it returns
     // a database that is not sound leaves the copy as it was
     take_storage_backup(watch->files_, Sharing::web_view);
     return G_SOURCE_REMOVE;

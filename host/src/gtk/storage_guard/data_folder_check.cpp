@@ -1,4 +1,4 @@
-#include "gtk/data_folder_check.hpp"
+#include "gtk/storage_guard/data_folder_check.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "gtk/full_disk_watch.hpp"
+#include "gtk/storage_guard/full_disk_watch.hpp"
 
 #include <string>
 #include <utility>
@@ -18,14 +18,11 @@ constexpr const char* host_world = "tzolvan-clock-host";
 }  // namespace
 
 FullDiskWatch::FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                             UnkeptChangeNote note)
+                             LostChangeNote note)
     : view_(view), files_(std::move(files)), reserve_(std::move(reserve)), note_(std::move(note)),
-      cancellable_(g_cancellable_new()) {
-    timer_ = g_timeout_add_seconds(poll_seconds, on_poll, this);
-}
+      cancellable_(g_cancellable_new()), timer_(g_timeout_add_seconds(poll_seconds, on_poll, this)) {}
 
 FullDiskWatch::~FullDiskWatch() {
-    g_source_remove(timer_);
     g_cancellable_cancel(cancellable_.get());
 }
 

@@ -1,11 +1,11 @@
-#include "core/unsaved_items.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
 
 #include <cstdint>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
-namespace tz {
+namespace tz::gtk {
 
 using nlohmann::json;
 
@@ -75,4 +75,4 @@ std::vector<std::string> UnsavedItems::compare(const StorageItems& page, const S
     return not_taken;
 }
 
-}  // namespace tz
+}  // namespace tz::gtk

@@ -40,7 +40,7 @@ private:
     DeferredUrlLauncher deferred_{shell_};
 };
 
-class Win32Shell final : public Backend {
+class Win32Platform final : public Platform {
 public:
     Result<> open(const AppIdentity& identity) override;
     bool runs_elsewhere() override { return instance_->runs_elsewhere(); }
@@ -59,7 +59,7 @@ public:
     std::unique_ptr<TimeZoneDatabase> make_time_zones() override {
         return std::make_unique<BuiltInTimeZones>();
     }
-    std::string shell_version() override { return "webview2"; }
+    std::string engine_version() override { return "webview2"; }
     // The web view does not start without writing its data folder, so a page that can ask
     // has one its settings reach.
     const StorageStatus& storage_status() override { return storage_status_; }
@@ -136,7 +136,7 @@ private:
     std::function<void(ClockChange)> clock_changed_;
 };
 
-Result<> Win32Shell::open(const AppIdentity& identity) {
+Result<> Win32Platform::open(const AppIdentity& identity) {
     identity_ = &identity;
     stderr_heard_ = attach_parent_console();
     instance_ = std::make_unique<SingleInstance>(identity.identifier);
@@ -164,7 +164,7 @@ Result<> Win32Shell::open(const AppIdentity& identity) {
     return {};
 }
 
-Result<Window*> Win32Shell::create_window(const WindowDefinition& definition,
+Result<Window*> Win32Platform::create_window(const WindowDefinition& definition,
                                           WindowEventHandler on_event) {
     window_ = std::make_unique<MainWindow>(definition, std::move(on_event));
     if (auto created = window_->create(); !created) return fail(created.error());
@@ -174,7 +174,7 @@ Result<Window*> Win32Shell::create_window(const WindowDefinition& definition,
 
 // Creates the web view and waits, running the message loop, until it shows the page's first
 // navigation or cannot be made.
-Result<> Win32Shell::create_page_view(const PageViewSetup& setup) {
+Result<> Win32Platform::create_page_view(const PageViewSetup& setup) {
     page_setup_ = setup;
     page_ = std::make_unique<PageView>(window_->hwnd(), page_setup_);
     page_->on_first_drawn([this] { window_->page_drawn(); });
@@ -193,7 +193,7 @@ Result<> Win32Shell::create_page_view(const PageViewSetup& setup) {
 
 // The web view follows its window: size, being seen, position and focus; and the window
 // answers a later start and the end of the session.
-void Win32Shell::follow_window() {
+void Win32Platform::follow_window() {
     page_->set_shown(window_->is_shown());
     window_->follow({.resized = [this](const RECT& client) { page_->fit(client); },
                      .shown_changed = [this](bool shown) { page_->set_shown(shown); },
@@ -216,6 +216,6 @@ void Win32Shell::follow_window() {
 }  // namespace
 }  // namespace win32
 
-std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<win32::Win32Shell>(); }
+std::unique_ptr<Platform> make_platform() { return std::make_unique<win32::Win32Platform>(); }
 
 }  // namespace tz

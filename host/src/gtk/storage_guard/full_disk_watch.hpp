@@ -7,11 +7,11 @@
 // nothing is left unsaved, the host takes its reserve back.
 #include <gio/gio.h>
 
-#include "core/unsaved_items.hpp"
-#include "gtk/disk_reserve.hpp"
+#include "gtk/storage_guard/unsaved_items.hpp"
+#include "gtk/storage_guard/disk_reserve.hpp"
 #include "gtk/gobject_ptr.hpp"
-#include "gtk/storage_backup.hpp"
-#include "gtk/unkept_change_note.hpp"
+#include "gtk/storage_guard/storage_backup.hpp"
+#include "gtk/storage_guard/lost_change_note.hpp"
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -20,7 +20,7 @@ namespace tz::gtk {
 class FullDiskWatch {
 public:
     FullDiskWatch(WebKitWebView* view, StorageFiles files, DiskReserve reserve,
-                  UnkeptChangeNote note);
+                  LostChangeNote note);
     ~FullDiskWatch();
     FullDiskWatch(const FullDiskWatch&) = delete;
     FullDiskWatch& operator=(const FullDiskWatch&) = delete;
@@ -34,10 +34,10 @@ private:
     WebKitWebView* view_;
     StorageFiles files_;
     DiskReserve reserve_;
-    UnkeptChangeNote note_;
+    LostChangeNote note_;
     UnsavedItems unsaved_;
     GObjectPtr<GCancellable> cancellable_;
-    guint timer_ = 0;
+    SourceId timer_;
     bool was_full_ = false;
     bool comparing_ = false;
 };

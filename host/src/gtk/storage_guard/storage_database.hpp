@@ -4,8 +4,9 @@
 // cannot be read just now.
 #include <expected>
 #include <filesystem>
-#include <map>
 #include <string>
+
+#include "gtk/storage_guard/storage_items.hpp"
 
 struct sqlite3;
 
@@ -32,8 +33,6 @@ struct StorageCheck {
     StorageState state;
     int sqlite_code = 0;  // why it is unreadable or damaged: SQLite's (extended) result code
 };
-
-using StorageItems = std::map<std::string, std::string>;  // values as UTF-8
 
 // A read-only connection. With Sharing::none and no journal beside the file holding part of
 // the database, it reads the file as it lies on disk (SQLite's `immutable`), creating no

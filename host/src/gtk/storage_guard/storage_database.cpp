@@ -1,4 +1,4 @@
-#include "gtk/storage_database.hpp"
+#include "gtk/storage_guard/storage_database.hpp"
 
 #include <sqlite3.h>
 
