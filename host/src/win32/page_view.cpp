@@ -235,7 +235,10 @@ void PageView::finish(Result<> outcome) {
     if (!done_) return;
     auto done = std::move(done_);
     done_ = nullptr;
+    const bool made = outcome.has_value();
     done(std::move(outcome));
+    // A newer runtime announced while the web view was being made, with the window hidden.
+    if (made && runtime_update_.visibility_changed(IsWindowVisible(parent_) != FALSE)) move_to_new_runtime();
 }
 
 void PageView::fit(const RECT& bounds) {
@@ -402,8 +405,12 @@ void PageView::watch_new_runtime() {
     environment_->add_NewBrowserVersionAvailable(
         make_handler<ICoreWebView2NewBrowserVersionAvailableEventHandler>(
             [this, made](ICoreWebView2Environment*, IUnknown*) {
-                if (made != environments_) return S_OK;  // an older environment's news
-                if (runtime_update_.arrived(IsWindowVisible(parent_) != FALSE)) {
+                // An older environment's news; or the web view is being made again, from a new
+                // environment, anyway.
+                if (made != environments_ || remake_waits_) return S_OK;
+                // A web view still being made is finished first, as if the window were shown.
+                const bool visible = IsWindowVisible(parent_) != FALSE || !controller_;
+                if (runtime_update_.arrived(visible)) {
                     move_to_new_runtime();
                 } else {
                     log_line("a newer web view runtime is installed; taking it when the window is hidden");
@@ -416,7 +423,7 @@ void PageView::watch_new_runtime() {
 // The page's state lives in its storage, which the old browser process writes when it ends:
 // the web view is made again as after a browser failure, once that process has exited.
 void PageView::move_to_new_runtime() {
-    // A web view being made already comes from a new environment.
+    // Closed, or being made again from a new environment already.
     if (!controller_ || remake_waits_) return;
     log_line("moving the web view to the newly installed runtime");
     make_again();
