@@ -139,7 +139,7 @@ struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : public IUnkno
                                              ICoreWebView2Controller* created) = 0;
 };
 
-// A newer runtime was installed: `args` carries nothing (null). Its web views must all go and
+// A newer runtime was installed (`args` carries nothing). Its web views must all go and
 // the browser process end before a new environment on the same user data folder gets it.
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender, IUnknown* args) = 0;

@@ -890,7 +890,7 @@ public:
         exited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
     }
 
-    // The runtime announces a newer version to every environment on it; its args are null.
+    // The runtime announces a newer version to every environment on it, with nothing in args.
     int new_version_installed() {
         return new_version_.raise(static_cast<ICoreWebView2Environment*>(this), static_cast<IUnknown*>(nullptr));
     }
