@@ -84,6 +84,7 @@ void PageView::on_environment(HRESULT hr, ICoreWebView2Environment* environment)
     if (FAILED(hr) || !environment) return finish(com_result(FAILED(hr) ? hr : E_POINTER, "creating the web view's environment"));
     environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
     watch_browser_exit();
+    watch_new_runtime();
     auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [this](HRESULT result, ICoreWebView2Controller* controller) {
             on_controller(result, controller);
@@ -234,7 +235,10 @@ void PageView::finish(Result<> outcome) {
     if (!done_) return;
     auto done = std::move(done_);
     done_ = nullptr;
+    const bool made = outcome.has_value();
     done(std::move(outcome));
+    // A newer runtime announced while the web view was being made, with the window hidden.
+    if (made && runtime_update_.visibility_changed(IsWindowVisible(parent_) != FALSE)) move_to_new_runtime();
 }
 
 void PageView::fit(const RECT& bounds) {
@@ -244,6 +248,7 @@ void PageView::fit(const RECT& bounds) {
 void PageView::set_shown(bool shown) {
     shown_ = shown;
     if (controller_) controller_->put_IsVisible(shown ? TRUE : FALSE);
+    if (runtime_update_.visibility_changed(IsWindowVisible(parent_) != FALSE)) move_to_new_runtime();
 }
 
 void PageView::take_focus() {
@@ -344,10 +349,10 @@ void PageView::answer_later(std::uint64_t document, const std::string& text) {
     web_view_->PostWebMessageAsJson(widened(text).c_str());
 }
 
-// The browser process took the whole web view with it: make it again, once the old browser
-// process has let go of the user data folder, which a new one shares (Microsoft's reference
-// for the user data folder and for BrowserProcessExited). A browser that seems to hang in its
-// exit is not waited for long: the page matters more.
+// The browser process took the whole web view with it, or a newer runtime waits: make the web
+// view again, once the old browser process has let go of the user data folder, which a new one
+// shares (Microsoft's reference for the user data folder and for BrowserProcessExited). A
+// browser that seems to hang in its exit is not waited for long: the page matters more.
 void PageView::make_again() {
     ++document_;
     if (controller_) controller_->Close();
@@ -389,6 +394,39 @@ void CALLBACK PageView::on_browser_exit_wait_over(HWND hwnd, UINT, UINT_PTR id, 
     KillTimer(hwnd, id);
     log_line("the web view's old browser process has not ended; making the web view anyway");
     reinterpret_cast<PageView*>(id)->make_environment_again();
+}
+
+// A newer runtime was installed (as by an update): this environment's browser keeps the old
+// one until every web view of it has gone and its process has ended; only a new environment
+// gets the new version (Microsoft's reference for NewBrowserVersionAvailable).
+void PageView::watch_new_runtime() {
+    const unsigned made = environments_;
+    EventRegistrationToken token{};
+    environment_->add_NewBrowserVersionAvailable(
+        make_handler<ICoreWebView2NewBrowserVersionAvailableEventHandler>(
+            [this, made](ICoreWebView2Environment*, IUnknown*) {
+                // An older environment's news; or the web view is being made again, from a new
+                // environment, anyway.
+                if (made != environments_ || remake_waits_) return S_OK;
+                // A web view still being made is finished first, as if the window were shown.
+                const bool visible = IsWindowVisible(parent_) != FALSE || !controller_;
+                if (runtime_update_.arrived(visible)) {
+                    move_to_new_runtime();
+                } else {
+                    log_line("a newer web view runtime is installed; taking it when the window is hidden");
+                }
+                return S_OK;
+            }).get(),
+        &token);
+}
+
+// The page's state lives in its storage, which the old browser process writes when it ends:
+// the web view is made again as after a browser failure, once that process has exited.
+void PageView::move_to_new_runtime() {
+    // Closed, or being made again from a new environment already.
+    if (!controller_ || remake_waits_) return;
+    log_line("moving the web view to the newly installed runtime");
+    make_again();
 }
 
 void PageView::make_environment_again() {

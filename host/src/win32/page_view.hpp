@@ -18,6 +18,7 @@
 #include "win32/environment_override.hpp"
 #include "win32/handles.hpp"
 #include "win32/crash_reloader.hpp"
+#include "win32/runtime_update.hpp"
 #include "win32/webview2.hpp"
 
 namespace tz::win32 {
@@ -38,7 +39,8 @@ public:
     void on_first_drawn(std::function<void()> drawn) { drawn_ = std::move(drawn); }
     void fit(const RECT& bounds);
     // The window is shown, or hidden or minimized: a web view that is not seen is told so, and
-    // the runtime throttles its page (timers, animations) and trims its caches.
+    // the runtime throttles its page (timers, animations) and trims its caches. A hidden window
+    // is also when a newly installed runtime is taken (runtime_update.hpp).
     void set_shown(bool shown);
     // The user asked for the window: a page given up on after repeated failures is loaded again.
     void revive() { watch_.revive(); }
@@ -77,6 +79,8 @@ private:
     void on_browser_exited();
     static void CALLBACK on_browser_exit_wait_over(HWND, UINT, UINT_PTR id, DWORD);
     void make_environment_again();
+    void watch_new_runtime();
+    void move_to_new_runtime();
 
     HWND parent_;
     const PageViewSetup& setup_;
@@ -98,6 +102,7 @@ private:
     bool remake_waits_ = false;  // a new web view waits for the old browser process to end
     std::chrono::steady_clock::time_point close_deadline_;
     CrashReloader watch_;
+    RuntimeUpdate runtime_update_;
 };
 
 }  // namespace tz::win32

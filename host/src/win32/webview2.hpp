@@ -139,6 +139,12 @@ struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : public IUnkno
                                              ICoreWebView2Controller* created) = 0;
 };
 
+// A newer runtime was installed (`args` carries nothing). Its web views must all go and
+// the browser process end before a new environment on the same user data folder gets it.
+struct ICoreWebView2NewBrowserVersionAvailableEventHandler : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Environment* sender, IUnknown* args) = 0;
+};
+
 struct ICoreWebView2Environment : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
@@ -467,6 +473,8 @@ __CRT_UUID_DECL(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, 0x4e
                 0x4bd2, 0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d)
 __CRT_UUID_DECL(ICoreWebView2Environment, 0xb96d755e, 0x0319, 0x4e92,
                 0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc)
+__CRT_UUID_DECL(ICoreWebView2NewBrowserVersionAvailableEventHandler, 0xf9a2976e, 0xd34e, 0x44fc,
+                0xad, 0xee, 0x81, 0xb6, 0xb5, 0x7c, 0xa9, 0x14)
 __CRT_UUID_DECL(ICoreWebView2Environment2, 0x41f3632b, 0x5ef4, 0x404f,
                 0xad, 0x82, 0x2d, 0x60, 0x6c, 0x5a, 0x9a, 0x21)
 __CRT_UUID_DECL(ICoreWebView2Environment3, 0x80a22ae3, 0xbe7c, 0x4ce2,

@@ -2,9 +2,9 @@
 // the real runtime cannot run. The host finds it as it finds the real one (the runtime's
 // registration in the registry) and calls its entry point. It implements the interfaces the
 // host calls, records what the host asks (see control.hpp), and lets the test raise the events
-// the real runtime would: resource requests, web messages, navigations, new windows and
-// process failures. It keeps the page's local storage in a file (local_storage.hpp). It
-// renders nothing: its "web view" is a plain child window.
+// the real runtime would: resource requests, web messages, navigations, new windows, process
+// failures and a newer runtime installed. It keeps the page's local storage in a file
+// (local_storage.hpp). It renders nothing: its "web view" is a plain child window.
 //
 // In engine mode (engine.hpp) the same objects stand between the host and a real Chromium that
 // the test bed runs: what the host asks (navigation, document scripts, posted messages,
@@ -864,9 +864,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override {
         return give(engine_version.empty() ? L"120.0.0.0 (stand-in)" : engine_version, version);
     }
-    UNUSED_METHOD(add_NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler*,
-                  EventRegistrationToken*)
-    UNUSED_METHOD(remove_NewBrowserVersionAvailable, EventRegistrationToken)
+    HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler* h,
+                                                             EventRegistrationToken* t) override {
+        return new_version_.add(h, t);
+    }
+    HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken t) override {
+        return new_version_.remove(t);
+    }
     UNUSED_METHOD(CreateWebResourceRequest, LPCWSTR, LPCWSTR, IStream*, LPCWSTR, ICoreWebView2WebResourceRequest**)
     UNUSED_METHOD(CreateCoreWebView2CompositionController, HWND,
                   ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler*)
@@ -886,9 +890,25 @@ public:
         exited_.raise(static_cast<ICoreWebView2Environment*>(this), args.get());
     }
 
+    // The runtime announces a newer version to every environment on it, with nothing in args.
+    int new_version_installed() {
+        return new_version_.raise(static_cast<ICoreWebView2Environment*>(this), static_cast<IUnknown*>(nullptr));
+    }
+
 private:
     Handlers<ICoreWebView2BrowserProcessExitedEventHandler> exited_;
+    Handlers<ICoreWebView2NewBrowserVersionAvailableEventHandler> new_version_;
 };
+
+// A newer runtime was installed while the host runs.
+json announce_new_version() {
+    std::vector<ComPtr<Environment>> hearing;
+    for (Environment* environment : environments) hearing.push_back(ComPtr<Environment>::share(environment));
+    standin::record({{"what", "new_version"}, {"at", GetTickCount()}});
+    int handlers = 0;
+    for (auto& environment : hearing) handlers += environment->new_version_installed();
+    return {{"handlers", handlers}};
+}
 
 // The browser process and its helpers have ended: every environment on it hears so, as the
 // runtime raises BrowserProcessExited.
@@ -948,6 +968,7 @@ json run(const json& command) {
         return {{"value", value ? json(*value) : json(nullptr)}};
     }
     if (op == "environment_variable") return {{"value", environment_variable(text_of(command, "name"))}};
+    if (op == "new_version") return announce_new_version();
     if (!current) return {{"error", "the host has made no web view yet"}};
     WebView& view = current->web_view();
     if (op == "request") return view.request(text_of(command, "uri"), command.value("context", 1));
@@ -970,11 +991,10 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     bool check_running_instance, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
     if (!done) return E_POINTER;
-    static bool storage_opened = false;
     static bool started = false;
-    if (!storage_opened) {
-        // before the browser process starts: it commits this storage when it ends in order
-        storage_opened = true;
+    if (!standin::browser_process_id()) {
+        // A new browser process reads the storage its predecessor committed, and commits it in
+        // turn when it ends in order; what was never committed is gone.
         standin::open_local_storage(user_data_folder ? std::filesystem::path(user_data_folder)
                                                      : std::filesystem::path());
     }

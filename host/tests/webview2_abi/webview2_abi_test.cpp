@@ -86,6 +86,8 @@ Declared declarations(std::vector<std::string>& shape_faults) {
     TZ_SLOT(ICoreWebView2Environment, get_BrowserVersionString);
     TZ_SLOT(ICoreWebView2Environment, add_NewBrowserVersionAvailable);
     TZ_SLOT(ICoreWebView2Environment, remove_NewBrowserVersionAvailable);
+    TZ_INTERFACE(ICoreWebView2NewBrowserVersionAvailableEventHandler, IUnknown);
+    TZ_SLOT(ICoreWebView2NewBrowserVersionAvailableEventHandler, Invoke);
 
     TZ_INTERFACE(ICoreWebView2Environment2, ICoreWebView2Environment);
     TZ_SLOT(ICoreWebView2Environment2, CreateWebResourceRequest);
