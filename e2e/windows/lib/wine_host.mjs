@@ -184,8 +184,16 @@ export async function startProgram(prefix, { args = [], launcher = [], env = {} 
   const child = prefix.bed.spawn('tzolvan-clock.exe', 'wine', [...launcher, program, ...args], {
     env: prefix.env({ TZ_STANDIN_PORT_FILE: windowsPath(portFile), ...env }),
   });
-  const port = await waitUntil(() => fs.existsSync(portFile) && Number(fs.readFileSync(portFile, 'utf8')),
-    { timeout: 60000, what: 'the stand-in runtime to listen' });
+  let port;
+  try {
+    port = await waitUntil(() => fs.existsSync(portFile) && Number(fs.readFileSync(portFile, 'utf8')),
+      { timeout: 60000, what: 'the stand-in runtime to listen' });
+  } catch (error) {
+    // What the program said is what tells a start that gave up from one that hangs.
+    const ended = child.exited ? `it ended with ${JSON.stringify(child.status)}` : 'it still runs';
+    error.message += `; ${ended}; its stderr: ${JSON.stringify(child.stderr.slice(-2000))}`;
+    throw error;
+  }
   const control = await StandinControl.connect(port);
   return { child, control };
 }
