@@ -11,7 +11,8 @@ import { waitForClock } from './clock_page.mjs';
 import { automationPath, programPath, startDriven, startPlain } from './program.mjs';
 
 // `plain`: the normal build on its own instead of the test build under the driver.
-// `prepare(bed)`: runs in the fresh bed before the program starts.
+// `prepare(bed)`: runs in the fresh bed before the program starts; it may return more start
+// options (what it set up there, as a compositor's environment).
 // `ready(program)`: what to await once it has started (the clock drawn, for a driven program).
 // `start: false`: the bed only; the tests start the program themselves.
 // `needs`: more files that must be built; the rest are startDriven's or startPlain's options.
@@ -40,7 +41,7 @@ export function drivenWidget({
       assert.ok(fs.existsSync(file), `${file} is not built`);
     }
     widget.bed = await startBed();
-    await prepare?.(widget.bed);
+    Object.assign(options, await prepare?.(widget.bed));
     if (start) await widget.start();
   });
   after(async () => {
