@@ -1,7 +1,7 @@
 // The clock page as the user sees it: zones and ticking time, the title bar that fades in
 // under the pointer, its buttons, moving the widget by its background, and the footer link.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
   assertShowsNow, clickTitleButton, computed, dragInPage, expectedReading, hover, leave, localZoneKey, row, titleBarLook,

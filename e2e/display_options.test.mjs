@@ -3,7 +3,7 @@
 // What the rows show is compared with `date`, the system's zone database.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
 import { checkbox, inputTaken, openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

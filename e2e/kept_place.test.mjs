@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
   backgroundProbe, checkbox, checkboxStates, chooseColour, chosenZones, computed, defaultBackground, defaultCheckboxStates,

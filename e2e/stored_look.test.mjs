@@ -1,7 +1,7 @@
 // A stored record that would blank the widget: a text opacity of 0 and a text colour equal to
 // the background's. The digits are still drawn, after a restart too.
 import assert from 'node:assert/strict';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { computed, settingsKey, waitForClock } from './lib/clock_page.mjs';
 import { elementBox, startDriven } from './lib/program.mjs';

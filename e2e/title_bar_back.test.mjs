@@ -1,7 +1,7 @@
 // The title bar fades when the pointer leaves, also after the settings panel's Back button
 // took the panel away from under the pointer.
 import assert from 'node:assert/strict';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { clickTitleButton, computed, hover, leave } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

@@ -3,7 +3,7 @@
 // empty window, never a clock stopped on a wrong time. The program runs on its own (a
 // WebDriver session ends with the page's process), so the screen is the witness.
 import assert from 'node:assert/strict';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { backgroundProbe, settingsKey, waitForClock, waitForDrawnTicks } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

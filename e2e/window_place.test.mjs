@@ -2,7 +2,7 @@
 // each way the user can, or minimized and brought back, it comes back at the same place and
 // size; one Show/Hide or left click on the tray icon restores a minimized widget.
 import assert from 'node:assert/strict';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

@@ -2,7 +2,7 @@
 // 100 % to 150 %); the top-left corner stays, a size out of bounds is refused by its text
 // and changes nothing, and a maximized widget takes the new size when it is restored.
 import assert from 'node:assert/strict';
-import { after, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';

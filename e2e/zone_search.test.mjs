@@ -2,7 +2,7 @@
 // (libgweather, asked by the host), blanks for underscores, no case or accents, best first;
 // the keys move through the results, and a search that finds nothing says so.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
 import { chosenZones, openSettings } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
