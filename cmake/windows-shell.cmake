@@ -36,42 +36,24 @@ if(TZ_TESTS)
     OUTPUT_NAME msedgewebview2 RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   add_dependencies(tz-standin-runtime tz-standin-browser)
 
+  # The small Windows tools of the end-to-end tests, built beside the program: one wide-character
+  # console program each, and the system libraries it calls.
+  function(tz_add_test_tool name source)
+    add_executable(${name} host/tests/win32_tools/${source})
+    target_compile_definitions(${name} PRIVATE UNICODE _UNICODE)
+    target_compile_options(${name} PRIVATE -municode)
+    target_link_options(${name} PRIVATE -municode)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endfunction()
   # Plays an Explorer restart to the running program, for the tray's end-to-end test.
-  add_executable(taskbar-restart host/tests/win32_tools/taskbar_restart.cpp)
-  target_compile_definitions(taskbar-restart PRIVATE UNICODE _UNICODE)
-  target_compile_options(taskbar-restart PRIVATE -municode)
-  target_link_options(taskbar-restart PRIVATE -municode)
-  target_link_libraries(taskbar-restart PRIVATE shell32 user32)
-  set_target_properties(taskbar-restart PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
+  tz_add_test_tool(taskbar-restart taskbar_restart.cpp shell32 user32)
   # Starts the program with a place for its first window, as a shell may.
-  add_executable(start-placed host/tests/win32_tools/start_placed.cpp)
-  target_compile_definitions(start-placed PRIVATE UNICODE _UNICODE)
-  target_compile_options(start-placed PRIVATE -municode)
-  target_link_options(start-placed PRIVATE -municode)
-  set_target_properties(start-placed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
+  tz_add_test_tool(start-placed start_placed.cpp)
   # Ends the session for the running program, as log-off or Restart Manager does.
-  add_executable(end-session host/tests/win32_tools/end_session.cpp)
-  target_compile_definitions(end-session PRIVATE UNICODE _UNICODE)
-  target_compile_options(end-session PRIVATE -municode)
-  target_link_options(end-session PRIVATE -municode)
-  target_link_libraries(end-session PRIVATE user32)
-  set_target_properties(end-session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
+  tz_add_test_tool(end-session end_session.cpp user32)
   # Tells the running program that the clock was set or the system woke, as Windows does.
-  add_executable(clock-change host/tests/win32_tools/clock_change.cpp)
-  target_compile_definitions(clock-change PRIVATE UNICODE _UNICODE)
-  target_compile_options(clock-change PRIVATE -municode)
-  target_link_options(clock-change PRIVATE -municode)
-  target_link_libraries(clock-change PRIVATE user32)
-  set_target_properties(clock-change PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-
+  tz_add_test_tool(clock-change clock_change.cpp user32)
   # Reads the texts of a dialog the program shows.
-  add_executable(window-texts host/tests/win32_tools/window_texts.cpp)
-  target_compile_definitions(window-texts PRIVATE UNICODE _UNICODE)
-  target_compile_options(window-texts PRIVATE -municode)
-  target_link_options(window-texts PRIVATE -municode)
-  target_link_libraries(window-texts PRIVATE user32)
-  set_target_properties(window-texts PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  tz_add_test_tool(window-texts window_texts.cpp user32)
 endif()

@@ -5,12 +5,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
-import { inputTaken, openSettings, waitForClock } from './lib/clock_page.mjs';
+import { inputTaken, openSettings } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { key } from './lib/x11.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -18,28 +17,20 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const withBridge = { NO_AT_BRIDGE: '0' };
 
 describe('the accessibility tree', () => {
-  let bed;
-  let program;
-  const tree = async () => JSON.parse((await bed.run('/usr/bin/python3', [path.join(here, 'a11y', 'tree.py'), 'tzolvan-clock'],
+  const widget = drivenWidget({
+    env: { ...withBridge, TZ: 'Europe/London' },
+    // the bed's bus activates nothing: start the accessibility bus by hand, as a session would
+    prepare: async (bed) => {
+      assert.ok(fs.existsSync('/usr/libexec/at-spi-bus-launcher'), 'at-spi2-core is not installed');
+      bed.spawn('at-spi-bus-launcher', '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { env: withBridge });
+      await waitUntil(async () => (await bed.run('gdbus', ['call', '--session', '--dest', 'org.a11y.Bus',
+        '--object-path', '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'], { allowFailure: true })).stdout.includes('unix:'),
+      { what: 'the accessibility bus to give its address' });
+    },
+  });
+  const tree = async () => JSON.parse((await widget.bed.run('/usr/bin/python3', [path.join(here, 'a11y', 'tree.py'), 'tzolvan-clock'],
     { env: withBridge, timeout: 30000 })).stdout);
   const named = (nodes, pattern) => nodes.filter((node) => pattern.test(node.name ?? ''));
-
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    assert.ok(fs.existsSync('/usr/libexec/at-spi-bus-launcher'), 'at-spi2-core is not installed');
-    bed = await startBed();
-    // the bed's bus activates nothing: start the accessibility bus by hand, as a session would
-    bed.spawn('at-spi-bus-launcher', '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], { env: withBridge });
-    await waitUntil(async () => (await bed.run('gdbus', ['call', '--session', '--dest', 'org.a11y.Bus',
-      '--object-path', '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'], { allowFailure: true })).stdout.includes('unix:'),
-    { what: 'the accessibility bus to give its address' });
-    program = await startDriven(bed, { env: { ...withBridge, TZ: 'Europe/London' } });
-    await waitForClock(program);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
 
   test('each row is one sentence without seconds, and the title bar buttons have names', async () => {
     const nodes = await waitUntil(async () => {
@@ -60,8 +51,8 @@ describe('the accessibility tree', () => {
   });
 
   test('looking ahead is announced, and the chip says how to come back', async () => {
-    await program.execute('document.querySelector(".clock-display").focus()');
-    await inputTaken(program, 'key', 1, () => key(bed, 'Up'));
+    await widget.program.execute('document.querySelector(".clock-display").focus()');
+    await inputTaken(widget.program, 'key', 1, () => key(widget.bed, 'Up'));
     const chip = (node) => node.role === 'push button' && node.name === 'Showing 15 minutes ahead, back to now';
     const status = (node) => (node.text ?? node.name ?? '').includes('Showing 15 minutes ahead');
     const nodes = await waitUntil(async () => {
@@ -71,11 +62,11 @@ describe('the accessibility tree', () => {
       .catch(async (error) => assert.fail(`${error.message}: ${JSON.stringify(named(await tree(), /ahead/))}`));
     assert.ok(nodes.some(chip), 'the chip');
     assert.ok(nodes.some(status), 'the status line');
-    await key(bed, 'Escape');
+    await key(widget.bed, 'Escape');
   });
 
   test('the settings are named controls', async () => {
-    await openSettings(program);
+    await openSettings(widget.program);
     const nodes = await waitUntil(async () => {
       const found = await tree();
       return found.filter((node) => node.role === 'check box').length >= 6 ? found : null;

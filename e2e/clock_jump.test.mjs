@@ -8,13 +8,12 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
-import { checkbox, openSettings, row, waitForClock } from './lib/clock_page.mjs';
+import { checkbox, openSettings, row } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 
 const LOCAL = 'Europe/London';
 const fakeTime = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1';
@@ -33,43 +32,38 @@ function dateSaysMinute() {
 }
 
 describe('a wall clock that jumps, with seconds off', () => {
-  let bed;
-  let program;
   let logind;
   let clockFile;
 
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    assert.ok(fs.existsSync(fakeTime), `${fakeTime} is missing (Debian's faketime)`);
-    bed = await startBed();
-    const systemBus = await bed.startSystemBus();
-    // A scripted peer: its answers come as lines, as the tray's watcher's do.
-    logind = new TrayWatcher(bed.spawn('logind', python, [logindScript, systemBus], { stdin: 'pipe' }));
-    await logind.nextMessage((message) => message.event === 'ready', 'the fake logind to own its name');
+  const widget = drivenWidget({
+    prepare: async (bed) => {
+      assert.ok(fs.existsSync(fakeTime), `${fakeTime} is missing (Debian's faketime)`);
+      const systemBus = await bed.startSystemBus();
+      // A scripted peer: its answers come as lines, as the tray's watcher's do.
+      logind = new TrayWatcher(bed.spawn('logind', python, [logindScript, systemBus], { stdin: 'pipe' }));
+      await logind.nextMessage((message) => message.event === 'ready', 'the fake logind to own its name');
 
-    clockFile = path.join(bed.root, 'faked-clock');
-    fs.writeFileSync(clockFile, '+0\n');
-    program = await startDriven(bed, {
-      env: {
-        TZ: LOCAL,
-        DBUS_SYSTEM_BUS_ADDRESS: systemBus,
-        LD_PRELOAD: fakeTime,
-        FAKETIME_TIMESTAMP_FILE: clockFile,
-        // timers go on as before, the wall clock alone jumps: as after a wake or a set clock
-        FAKETIME_DONT_FAKE_MONOTONIC: '1',
-        FAKETIME_CACHE_DURATION: '1',
-      },
-    });
-    await waitForClock(program);
-    await openSettings(program);
-    await (await checkbox(program, 'Show seconds')).click();
-    await program.execute('document.querySelector(".back-btn").click()');
-    await waitUntil(async () => /^\d\d:\d\d$/.test((await row(program, 'LOCAL')).time),
-      { what: 'the rows to drop their seconds' });
+      clockFile = path.join(bed.root, 'faked-clock');
+      fs.writeFileSync(clockFile, '+0\n');
+      return {
+        env: {
+          TZ: LOCAL,
+          DBUS_SYSTEM_BUS_ADDRESS: systemBus,
+          LD_PRELOAD: fakeTime,
+          FAKETIME_TIMESTAMP_FILE: clockFile,
+          // timers go on as before, the wall clock alone jumps: as after a wake or a set clock
+          FAKETIME_DONT_FAKE_MONOTONIC: '1',
+          FAKETIME_CACHE_DURATION: '1',
+        },
+      };
+    },
   });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
+  before(async () => {
+    await openSettings(widget.program);
+    await (await checkbox(widget.program, 'Show seconds')).click();
+    await widget.program.execute('document.querySelector(".back-btn").click()');
+    await waitUntil(async () => /^\d\d:\d\d$/.test((await row(widget.program, 'LOCAL')).time),
+      { what: 'the rows to drop their seconds' });
   });
 
   for (const [name, offset] of [['one hour forward', 3600], ['seventy minutes back', -600]]) {
@@ -79,20 +73,20 @@ describe('a wall clock that jumps, with seconds off', () => {
         const second = Math.floor(fakedNow() / 1000) % 60;
         return second >= 2 && second <= 20;
       }, { timeout: 70000, interval: 200, what: 'the start of a minute' });
-      const before = (await row(program, 'LOCAL')).time;
+      const before = (await row(widget.program, 'LOCAL')).time;
       offsetSeconds = offset;
       fs.writeFileSync(clockFile, `${offset >= 0 ? '+' : ''}${offset}\n`);
       // The page's clock has jumped (the faked clock is read again each second) ...
-      await waitUntil(async () => Math.abs((await program.execute('return Date.now()')) - fakedNow()) < 5000,
+      await waitUntil(async () => Math.abs((await widget.program.execute('return Date.now()')) - fakedNow()) < 5000,
         { what: "the page's wall clock to jump" });
       // ... and nothing told the page: it still shows the minute it showed.
-      assert.equal((await row(program, 'LOCAL')).time, before, 'the rows moved before any word of the jump');
+      assert.equal((await row(widget.program, 'LOCAL')).time, before, 'the rows moved before any word of the jump');
 
       await logind.command('resume');
       const told = Date.now();
       // Well inside the ticker's own next minute, on a machine however busy.
       const shown = await waitUntil(async () => {
-        const time = (await row(program, 'LOCAL')).time;
+        const time = (await row(widget.program, 'LOCAL')).time;
         return dateSaysMinute().includes(time) ? time : null;
       }, { timeout: 30000, interval: 50, what: `the rows to show the minute date says (${dateSaysMinute()[0]})` });
       t.diagnostic(`${shown} shown ${Date.now() - told} ms after the wake`);

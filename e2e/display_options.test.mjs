@@ -3,13 +3,12 @@
 // What the rows show is compared with `date`, the system's zone database.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { checkbox, inputTaken, openSettings, pickZone, row, settingsKey, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { keepScreenshot, key, pointerTo } from './lib/x11.mjs';
 
 const LOCAL = 'Europe/London';
@@ -45,67 +44,58 @@ const keys = (program, ...names) => inputTaken(program, 'key', names.length, asy
 });
 
 describe('looking ahead, display options and the country search', () => {
-  let bed;
-  let program;
+  const widget = drivenWidget({ env: { TZ: LOCAL } });
   before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    program = await startDriven(bed, { env: { TZ: LOCAL } });
-    await waitForClock(program);
-    await openSettings(program);
-    await pickZone(program, 'Working Timezone', 'kathmandu', WORK);
-    await program.execute('document.querySelector(".back-btn").click()');
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
+    await openSettings(widget.program);
+    await pickZone(widget.program, 'Working Timezone', 'kathmandu', WORK);
+    await widget.program.execute('document.querySelector(".back-btn").click()');
   });
 
   test('nothing changes until the wheel or a key is used: no chip, no extras', async () => {
-    assert.equal(await chip(program), null);
+    assert.equal(await chip(widget.program), null);
     for (const selector of ['.zone-offset', '.work-hours']) {
-      assert.equal(await program.execute('return document.querySelector(arguments[0])', [selector]), null, selector);
+      assert.equal(await widget.program.execute('return document.querySelector(arguments[0])', [selector]), null, selector);
     }
-    await assertShows(program, 0);
+    await assertShows(widget.program, 0);
   });
 
   test('the wheel and the keys shift both rows, and Escape, the chip and half a minute bring them back', async () => {
-    await turnWheel(program, 4, 3);
-    assert.equal(await chip(program), '+0:45');
-    await assertShows(program, 45 * 60);
-    await keepScreenshot(bed, 'display-scrubbed');
-    await turnWheel(program, 5, 4);
-    assert.equal(await chip(program), '\u22120:15');
-    await assertShows(program, -15 * 60);
+    await turnWheel(widget.program, 4, 3);
+    assert.equal(await chip(widget.program), '+0:45');
+    await assertShows(widget.program, 45 * 60);
+    await keepScreenshot(widget.bed, 'display-scrubbed');
+    await turnWheel(widget.program, 5, 4);
+    assert.equal(await chip(widget.program), '\u22120:15');
+    await assertShows(widget.program, -15 * 60);
 
-    await program.execute('document.querySelector(".clock-display").focus()');
-    await keys(program, 'Page_Up', 'Up');
-    assert.equal(await chip(program), '+1:00');
-    await assertShows(program, 3600);
-    await keys(program, 'Escape');
-    assert.equal(await chip(program), null);
-    await assertShows(program, 0);
+    await widget.program.execute('document.querySelector(".clock-display").focus()');
+    await keys(widget.program, 'Page_Up', 'Up');
+    assert.equal(await chip(widget.program), '+1:00');
+    await assertShows(widget.program, 3600);
+    await keys(widget.program, 'Escape');
+    assert.equal(await chip(widget.program), null);
+    await assertShows(widget.program, 0);
 
-    await keys(program, 'Page_Down');
-    await program.execute('document.querySelector(".clock-display .time-shift").click()');
-    assert.equal(await chip(program), null);
+    await keys(widget.program, 'Page_Down');
+    await widget.program.execute('document.querySelector(".clock-display .time-shift").click()');
+    assert.equal(await chip(widget.program), null);
 
-    await keys(program, 'Down');
-    assert.equal(await chip(program), '\u22120:15');
-    await waitUntil(async () => (await chip(program)) === null,
+    await keys(widget.program, 'Down');
+    assert.equal(await chip(widget.program), '\u22120:15');
+    await waitUntil(async () => (await chip(widget.program)) === null,
       { timeout: 40000, interval: 1000, what: 'the rows to come back to now by themselves' });
-    await assertShows(program, 0);
+    await assertShows(widget.program, 0);
   });
 
   test('each display option works, is kept across a restart, and turns off again', async () => {
     // focusing the clock scrolled nothing: the title bar is where it was
-    assert.equal(await program.execute('return document.querySelector(".titlebar").getBoundingClientRect().top'), 0);
-    await openSettings(program);
+    assert.equal(await widget.program.execute('return document.querySelector(".titlebar").getBoundingClientRect().top'), 0);
+    await openSettings(widget.program);
     for (const text of ['Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
-      await (await checkbox(program, text)).click();
+      await (await checkbox(widget.program, text)).click();
     }
-    await program.execute('document.querySelector(".back-btn").click()');
-    await program.waitForSelector('.clock-display .zone-offset', 'the clock with its options');
+    await widget.program.execute('document.querySelector(".back-btn").click()');
+    await widget.program.waitForSelector('.clock-display .zone-offset', 'the clock with its options');
 
     const check = async () => {
       const minutesEast = (zone) => {
@@ -116,46 +106,46 @@ describe('looking ahead, display options and the country search', () => {
       const difference = minutesEast(WORK) - minutesEast(LOCAL);
       const text = `+${Math.floor(difference / 60)}${difference % 60 ? `:${String(difference % 60).padStart(2, '0')}` : 'h'}`;
       const days = dateSays(WORK, 0, '+%F')[0] === dateSays(LOCAL, 0, '+%F')[0] ? '' : ' +1d';
-      assert.equal(await program.textOf('.zone-offset'), text + days);
+      assert.equal(await widget.program.textOf('.zone-offset'), text + days);
 
-      const dot = await program.execute(`
+      const dot = await widget.program.execute(`
         const dot = document.querySelector('.clock-row .work-hours');
         return dot && { state: dot.dataset.state, title: dot.title };`);
       assert.ok(['open', 'soon', 'closed'].includes(dot.state), JSON.stringify(dot));
       assert.match(dot.title, /^(Opens|Closes) in (\d+d )?(\d+h )?\d+m$/);
 
-      const work = await row(program, 'WORKING');
+      const work = await row(widget.program, 'WORKING');
       const [h, m] = dateSays(WORK, 0, '+%-I:%M %p')[0].split(/[: ]/);
       assert.match(work.time, new RegExp(`^${h}:${m}[\\s\\u202f](AM|PM)$`));
     };
     await check();
-    await keepScreenshot(bed, 'display-options-on');
+    await keepScreenshot(widget.bed, 'display-options-on');
 
-    const stored = JSON.parse(await program.localStorageGet(settingsKey));
+    const stored = JSON.parse(await widget.program.localStorageGet(settingsKey));
     assert.deepEqual(Object.keys(stored).slice(8),
       ['showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds']);
 
-    await program.stop();
-    program = await startDriven(bed, { env: { TZ: LOCAL } });
-    await program.waitForSelector('.zone-offset', 'the time difference after the restart');
+    await widget.program.stop();
+    widget.program = await startDriven(widget.bed, { env: { TZ: LOCAL } });
+    await widget.program.waitForSelector('.zone-offset', 'the time difference after the restart');
     await check();
 
-    await openSettings(program);
+    await openSettings(widget.program);
     for (const text of ['Show time difference', 'Working hours', '12-hour clock', 'Show seconds']) {
-      await (await checkbox(program, text)).click();
+      await (await checkbox(widget.program, text)).click();
     }
-    await waitForClock(program);
-    assert.equal(await program.execute('return document.querySelector(".zone-offset, .work-hours")'), null);
+    await waitForClock(widget.program);
+    assert.equal(await widget.program.execute('return document.querySelector(".zone-offset, .work-hours")'), null);
   });
 
   test('the picker finds a zone by its country and shows the country beside it', async () => {
     for (const [search, zone, country] of [['japan', 'Asia/Tokyo', 'Japan'], ['germany', 'Europe/Berlin', 'Germany']]) {
-      await pickZone(program, 'Working Timezone', search, zone);
-      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`);
+      await pickZone(widget.program, 'Working Timezone', search, zone);
+      assert.equal((await row(widget.program, 'WORKING')).zone, `(${zone})`);
     }
     const picker = "document.querySelectorAll('.settings-panel .timezone-select')[1]";
-    await program.execute(`${picker}.querySelector('.selected').click()`);
-    await waitUntil(() => program.execute(`
+    await widget.program.execute(`${picker}.querySelector('.selected').click()`);
+    await waitUntil(() => widget.program.execute(`
       const search = ${picker}.querySelector('.search');
       if (!search) return false;
       search.value = 'india';
@@ -163,13 +153,13 @@ describe('looking ahead, display options and the country search', () => {
       return true;
     `), { what: 'the search box' });
     // filtered (London is gone), from the system's list (which names the countries)
-    const shown = await waitUntil(() => program.execute(`
+    const shown = await waitUntil(() => widget.program.execute(`
       const options = [...${picker}.querySelectorAll('.option')].map((option) =>
         [option.querySelector('.tz-name').textContent, option.querySelector('.tz-country')?.textContent]);
       const filtered = !options.some(([zone]) => zone === 'Europe/London');
       return filtered && options.some(([, country]) => country !== undefined) ? options : null;
     `), { what: 'the search to list the matching zones of the system' });
     assert.deepEqual(shown.find(([zone]) => zone === 'Asia/Kolkata'), ['Asia/Kolkata', 'India']);
-    await keepScreenshot(bed, 'picker-country');
+    await keepScreenshot(widget.bed, 'picker-country');
   });
 });

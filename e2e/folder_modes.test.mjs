@@ -3,37 +3,28 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
-import { settingsKey, waitForClock } from './lib/clock_page.mjs';
+import { settingsKey } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 
 const modeOf = (file) => fs.statSync(file).mode & 0o7777;
 
 describe('under umask 000', () => {
-  let bed;
-  let program;
   let umaskBefore;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    umaskBefore = process.umask(0);  // the program inherits it
-    program = await startDriven(bed);
-    await waitForClock(program);
+  const widget = drivenWidget({
+    prepare: () => { umaskBefore = process.umask(0); },  // the program inherits it
   });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
+  after(() => {
     if (umaskBefore !== undefined) process.umask(umaskBefore);
   });
 
   test('the data and login-entry folders are 0700 and the login entry 0600', async () => {
-    assert.deepEqual(await program.invoke('autostart.enable', {}), { ok: true, value: null });
-    await program.localStorageSet(settingsKey, JSON.stringify({ bgOpacity: 60 }));
-    const data = path.join(bed.dirs.data, 'com.tzolvan.clock');
-    const entry = path.join(bed.dirs.config, 'autostart', 'tzolvan-clock.desktop');
+    assert.deepEqual(await widget.program.invoke('autostart.enable', {}), { ok: true, value: null });
+    await widget.program.localStorageSet(settingsKey, JSON.stringify({ bgOpacity: 60 }));
+    const data = path.join(widget.bed.dirs.data, 'com.tzolvan.clock');
+    const entry = path.join(widget.bed.dirs.config, 'autostart', 'tzolvan-clock.desktop');
     // the backup of the storage is taken once the storage has been quiet a while
     const backup = path.join(data, 'last-good-storage');
     const copy = path.join(backup, 'tzolvan_localhost_0.localstorage');

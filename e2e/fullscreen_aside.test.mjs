@@ -3,48 +3,42 @@
 // and that show holds until the full-screen state next changes. A window of the test's own
 // (plain-window) is made full screen by the window manager.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, outDir, startDriven } from './lib/program.mjs';
+import { outDir } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { keepScreenshot, netWmState } from './lib/x11.mjs';
 
 describe('stepping aside for full-screen work', () => {
-  let bed;
+  const plainWindow = path.join(outDir, 'plain-window');
   let watcher;
-  let program;
   let work; // the test's own window, as wmctrl names it
+  const widget = drivenWidget({
+    needs: [plainWindow],
+    prepare: async (bed) => { watcher = await TrayWatcher.start(bed); },
+    ready: async (program) => {
+      await watcher.registered();
+      await waitForSettingsApplied(program);
+    },
+  });
   before(async () => {
-    const plainWindow = path.join(outDir, 'plain-window');
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    assert.ok(fs.existsSync(plainWindow), `${plainWindow} is not built`);
-    bed = await startBed();
-    watcher = await TrayWatcher.start(bed);
-    program = await startDriven(bed);
-    await watcher.registered();
-    await waitForSettingsApplied(program);
-    const child = bed.spawn('plain-window', plainWindow, ['Full Screen Work']);
+    const child = widget.bed.spawn('plain-window', plainWindow, ['Full Screen Work']);
     work = await waitUntil(() => child.stdout.split('\n')[0] || null, { what: 'the plain window to map' });
   });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
 
-  const mapState = async () => (await program.windowInfo()).mapState;
+  const mapState = async () => (await widget.program.windowInfo()).mapState;
   const waitForWidget = (state) => waitUntil(async () => (await mapState()) === state, { what: `the widget to be ${state}` });
   const fullScreen = async (on) => {
-    await bed.run('wmctrl', ['-i', '-r', work, '-b', `${on ? 'add' : 'remove'},fullscreen`]);
-    await bed.run('wmctrl', ['-i', '-a', work]);
-    await waitUntil(async () => (await netWmState(bed, Number(work))).includes('_NET_WM_STATE_FULLSCREEN') === on,
+    await widget.bed.run('wmctrl', ['-i', '-r', work, '-b', `${on ? 'add' : 'remove'},fullscreen`]);
+    await widget.bed.run('wmctrl', ['-i', '-a', work]);
+    await waitUntil(async () => (await netWmState(widget.bed, Number(work))).includes('_NET_WM_STATE_FULLSCREEN') === on,
       { what: `the plain window ${on ? 'in' : 'out of'} full screen` });
   };
-  const hideOverFullscreen = (value) => program.invoke('window.hide_over_fullscreen', { label: 'main', value });
+  const hideOverFullscreen = (value) => widget.program.invoke('window.hide_over_fullscreen', { label: 'main', value });
 
   test('while off, a full-screen window in front leaves the widget shown', async () => {
     assert.deepEqual(await hideOverFullscreen(false), { ok: true, value: null });
@@ -61,11 +55,11 @@ describe('stepping aside for full-screen work', () => {
     for (let round = 0; round < 2; round++) {
       await fullScreen(true);
       await waitForWidget('IsUnMapped');
-      assert.deepEqual(await program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: false });
-      await keepScreenshot(bed, 'fullscreen-aside-hidden');
+      assert.deepEqual(await widget.program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: false });
+      await keepScreenshot(widget.bed, 'fullscreen-aside-hidden');
       await fullScreen(false);
       await waitForWidget('IsViewable');
-      await keepScreenshot(bed, 'fullscreen-aside-back');
+      await keepScreenshot(widget.bed, 'fullscreen-aside-back');
     }
   });
 
@@ -92,7 +86,7 @@ describe('stepping aside for full-screen work', () => {
   });
 
   test('a value that is not a boolean is refused', async () => {
-    assert.deepEqual(await program.invoke('window.hide_over_fullscreen', { label: 'main', value: 'yes' }),
+    assert.deepEqual(await widget.program.invoke('window.hide_over_fullscreen', { label: 'main', value: 'yes' }),
       { ok: false, isError: true, message: 'window.hide_over_fullscreen: argument value must be a boolean' });
   });
 });

@@ -5,43 +5,34 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { waitForSettingsApplied } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 
 describe('the kept place of the widget', () => {
-  let bed;
-  let program;
   let placeFile;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    placeFile = path.join(bed.dirs.data, 'com.tzolvan.clock', 'window-place.json');
-    program = await startDriven(bed);
-    await waitForSettingsApplied(program);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
+  const widget = drivenWidget({
+    prepare: (bed) => { placeFile = path.join(bed.dirs.data, 'com.tzolvan.clock', 'window-place.json'); },
+    ready: waitForSettingsApplied,
   });
 
-  const keepPlace = (value) => program.invoke('window.keep_place', { label: 'main', value });
+  const keepPlace = (value) => widget.program.invoke('window.keep_place', { label: 'main', value });
   const kept = () => (fs.existsSync(placeFile) ? fs.readFileSync(placeFile, 'utf8') : null);
   const moveTo = async (x, y) => {
-    await bed.run('xdotool', ['windowmove', String(program.xid), String(x), String(y)]);
+    await widget.bed.run('xdotool', ['windowmove', String(widget.program.xid), String(x), String(y)]);
     await waitUntil(async () => {
-      const info = await program.windowInfo();
+      const info = await widget.program.windowInfo();
       return info.x === x && info.y === y;
     }, { what: `the window at ${x},${y}` });
   };
   const restart = async () => {
-    await program.stop();
-    program = await startDriven(bed);
-    await waitUntil(async () => (await program.windowInfo()).mapState === 'IsViewable', { what: 'the window to show' });
-    return program.windowInfo();
+    await widget.program.stop();
+    widget.program = await startDriven(widget.bed);
+    await waitUntil(async () => (await widget.program.windowInfo()).mapState === 'IsViewable', { what: 'the window to show' });
+    return widget.program.windowInfo();
   };
 
   test('while off, a move is not kept', async () => {
@@ -71,23 +62,23 @@ describe('the kept place of the widget', () => {
     ['damaged', '{"x":41', 'is not used: it is not JSON'],
   ]) {
     test(`a kept place ${what} is not used: the system places the widget`, async () => {
-      await program.stop();
+      await widget.program.stop();
       fs.writeFileSync(placeFile, text);
-      program = await startDriven(bed);
+      widget.program = await startDriven(widget.bed);
       const info = await waitUntil(async () => {
-        const now = await program.windowInfo();
+        const now = await widget.program.windowInfo();
         return now.mapState === 'IsViewable' ? now : null;
       }, { what: 'the window to show' });
       assert.ok(info.x >= 0 && info.y >= 0 && info.x + info.width <= 1024 && info.y + info.height <= 768,
         `on the screen: ${JSON.stringify(info)}`);
-      const said = program.stderr().split('\n').filter((l) => l.includes('kept window place'));
+      const said = widget.program.stderr().split('\n').filter((l) => l.includes('kept window place'));
       assert.equal(said.length, 1, said.join('\n'));
       assert.ok(said[0].includes(line), said[0]);
     });
   }
 
   test('off forgets the kept place, and the next start leaves the placing to the system', async () => {
-    await waitForSettingsApplied(program);
+    await waitForSettingsApplied(widget.program);
     assert.deepEqual(await keepPlace(true), { ok: true, value: null });
     await moveTo(500, 100);
     await waitUntil(() => kept() === '{"x":500,"y":100}\n', { what: 'the place to be kept' });

@@ -2,13 +2,11 @@
 // keeps the page working (its boot script, its wrapper's style, its sheets and the bridge) and
 // refuses whatever would load from elsewhere, or put a frame or an object into the page.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import http from 'node:http';
-import { after, before, describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { waitForClock, waitForSettingsApplied } from './lib/clock_page.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 
 // A server on the loopback that records every request it gets: nothing may reach it.
 function startRecordingServer() {
@@ -49,25 +47,18 @@ function tryElement(program, markup, loads) {
 }
 
 describe('the page under its content security policy', () => {
-  let bed;
-  let program;
   let remote;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    remote = await startRecordingServer();
-    bed = await startBed();
-    program = await startDriven(bed);
-    await waitForClock(program);
-    await waitForSettingsApplied(program);
+  const widget = drivenWidget({
+    prepare: async () => { remote = await startRecordingServer(); },
+    ready: async (program) => {
+      await waitForClock(program);
+      await waitForSettingsApplied(program);
+    },
   });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-    remote?.close();
-  });
+  after(() => remote?.close());
 
   test('comes with every response of the page, as an HTTP header', async () => {
-    const policies = await program.session.executeAsync(`
+    const policies = await widget.program.session.executeAsync(`
       const done = arguments[0];
       Promise.all(['/', '/favicon.png', '/no-such-file.js'].map(async (path) =>
         [path, (await fetch(path)).headers.get('content-security-policy')]))
@@ -86,10 +77,10 @@ describe('the page under its content security policy', () => {
 
   test('lets the page boot into its wrapper and reach the host', async () => {
     // the boot script ran (the clock ticks) and the wrapper's inline style applies
-    assert.equal(await program.execute('return getComputedStyle(document.body.firstElementChild).display'), 'contents');
-    assert.equal(await program.execute(
+    assert.equal(await widget.program.execute('return getComputedStyle(document.body.firstElementChild).display'), 'contents');
+    assert.equal(await widget.program.execute(
       'return getComputedStyle(document.querySelector(".app-container")).borderTopLeftRadius'), '8px');
-    assert.deepEqual(await program.invoke('app.name'), { ok: true, value: 'tzolvan-clock' });
+    assert.deepEqual(await widget.program.invoke('app.name'), { ok: true, value: 'tzolvan-clock' });
   });
 
   test('refuses scripts, images, frames and objects from elsewhere, and frames of its own', async () => {
@@ -101,15 +92,15 @@ describe('the page under its content security policy', () => {
       ['<iframe src="/"></iframe>', 'frame-src'],
       [`<object data="${remote.url}/object.swf"></object>`, 'object-src'],
     ]) {
-      outcomes.push({ ...(await tryElement(program, markup)), expected: `refused by ${refusedBy}` });
+      outcomes.push({ ...(await tryElement(widget.program, markup)), expected: `refused by ${refusedBy}` });
     }
     assert.deepEqual(outcomes.map(({ markup, outcome }) => [markup, outcome]),
       outcomes.map(({ markup, expected }) => [markup, expected]));
-    const connection = await program.session.executeAsync(`
+    const connection = await widget.program.session.executeAsync(`
       fetch(arguments[0]).then(() => arguments[1]('fetched'), (error) => arguments[1](error.name));
     `, [`${remote.url}/data.json`]);
     assert.equal(connection, 'TypeError');
-    assert.equal(await program.execute('return window.__remoteRan === true'), false);
+    assert.equal(await widget.program.execute('return window.__remoteRan === true'), false);
     assert.deepEqual(remote.requests, []);
   });
 });

@@ -15,6 +15,7 @@ import { startBed } from './lib/bed.mjs';
 import { openSettings, pickZone, row, storedSettings, waitForClock } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
 import { automationPath, startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 
 const fileName = 'tzolvan_localhost_0.localstorage';
 const journals = ['-wal', '-shm'];
@@ -45,22 +46,14 @@ const damages = {
 };
 
 describe('damaged storage', () => {
-  let bed;
-  let program;
   let database;
   let backup;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
-    database = path.join(folder, 'localstorage', fileName);
-    backup = path.join(folder, 'last-good-storage', fileName);
-    program = await startDriven(bed);
-    await waitForClock(program);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
+  const widget = drivenWidget({
+    prepare: (bed) => {
+      const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
+      database = path.join(folder, 'localstorage', fileName);
+      backup = path.join(folder, 'last-good-storage', fileName);
+    },
   });
 
   const cases = [
@@ -70,19 +63,18 @@ describe('damaged storage', () => {
   ];
   for (const [damage, zone, search] of cases) {
     test(`a ${damage} database gets back the last settings chosen`, async () => {
-      await openSettings(program);
-      await pickZone(program, 'Working Timezone', search, zone);
-      await waitUntil(async () => (await settingsIn(bed, backup))?.workTz === zone,
+      await openSettings(widget.program);
+      await pickZone(widget.program, 'Working Timezone', search, zone);
+      await waitUntil(async () => (await settingsIn(widget.bed, backup))?.workTz === zone,
         { timeout: 20000, what: `the copy to take up ${zone}` });
-      await program.stop();
+      await widget.program.stop();
 
       damages[damage](database);
-      program = await startDriven(bed);
-      await waitForClock(program);
-      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`);
-      assert.equal((await storedSettings(program))?.workTz, zone);
-      const restores = program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
-      assert.equal(restores.length, 1, program.stderr());
+      await widget.start();
+      assert.equal((await row(widget.program, 'WORKING')).zone, `(${zone})`);
+      assert.equal((await storedSettings(widget.program))?.workTz, zone);
+      const restores = widget.program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
+      assert.equal(restores.length, 1, widget.program.stderr());
     });
   }
 
@@ -90,29 +82,28 @@ describe('damaged storage', () => {
   // defaults, which the next start would have taken for the good copy.
   test('a changed byte in the stored record gets back the last settings chosen, for good', async () => {
     const zone = 'Asia/Kolkata';
-    await openSettings(program);
-    await pickZone(program, 'Working Timezone', 'kolk', zone);
-    await waitUntil(async () => (await settingsIn(bed, backup))?.workTz === zone,
+    await openSettings(widget.program);
+    await pickZone(widget.program, 'Working Timezone', 'kolk', zone);
+    await waitUntil(async () => (await settingsIn(widget.bed, backup))?.workTz === zone,
       { timeout: 20000, what: `the copy to take up ${zone}` });
-    await program.stop();
+    await widget.program.stop();
 
-    const record = Buffer.from(JSON.stringify(await settingsIn(bed, database)), 'utf16le');
+    const record = Buffer.from(JSON.stringify(await settingsIn(widget.bed, database)), 'utf16le');
     record[record.length - 2] = ']'.charCodeAt(0);  // the closing brace
-    await bed.run('sqlite3', [database,
+    await widget.bed.run('sqlite3', [database,
       `UPDATE ItemTable SET value = X'${record.toString('hex')}' WHERE key = 'tzolvan-clock-settings'`]);
-    const { stdout } = await bed.run('sqlite3', ['-readonly', database, 'PRAGMA integrity_check']);
+    const { stdout } = await widget.bed.run('sqlite3', ['-readonly', database, 'PRAGMA integrity_check']);
     assert.equal(stdout.trim(), 'ok');
 
     for (const start of ['first', 'second']) {
-      program = await startDriven(bed);
-      await waitForClock(program);
-      assert.equal((await row(program, 'WORKING')).zone, `(${zone})`, `${start} start`);
-      const restores = program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
-      assert.equal(restores.length, start === 'first' ? 1 : 0, program.stderr());
+      await widget.start();
+      assert.equal((await row(widget.program, 'WORKING')).zone, `(${zone})`, `${start} start`);
+      const restores = widget.program.stderr().split('\n').filter((line) => line.includes('restored its last good copy'));
+      assert.equal(restores.length, start === 'first' ? 1 : 0, widget.program.stderr());
       if (start === 'first') assert.match(restores[0], /record that does not parse/);
-      if (start === 'first') await program.stop();
+      if (start === 'first') await widget.program.stop();
     }
-    assert.equal((await settingsIn(bed, backup))?.workTz, zone);
+    assert.equal((await settingsIn(widget.bed, backup))?.workTz, zone);
   });
 });
 
@@ -270,16 +261,7 @@ describe('a full disk', () => {
 const asAUser = ['--bounding-set=-dac_override,-dac_read_search', '--inh-caps=-dac_override,-dac_read_search'];
 
 describe('a data folder that cannot be written', () => {
-  let bed;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget({ start: false });
 
   const cases = {
     'read-only': (folder) => {
@@ -288,29 +270,29 @@ describe('a data folder that cannot be written', () => {
       return {};
     },
     'below a file (XDG_DATA_HOME naming one)': () => {
-      const file = path.join(bed.root, 'data-home-file');
+      const file = path.join(widget.bed.root, 'data-home-file');
       fs.writeFileSync(file, '');
       return { XDG_DATA_HOME: file };
     },
   };
   for (const [name, make] of Object.entries(cases)) {
     test(`${name}: the start says once that settings cannot be saved, naming the folder, and so does the settings panel`, async () => {
-      const folder = path.join(bed.dirs.data, 'com.tzolvan.clock');
+      const folder = path.join(widget.bed.dirs.data, 'com.tzolvan.clock');
       const env = make(folder);
-      program = await startDriven(bed, { wrapper: ['setpriv', ...asAUser], env });
-      await waitForClock(program);
-      const expected = path.join(env.XDG_DATA_HOME ?? bed.dirs.data, 'com.tzolvan.clock');
-      const lines = program.stderr().split('\n').filter((line) => line.includes('settings cannot be saved'));
-      assert.equal(lines.length, 1, program.stderr());
+      widget.program = await startDriven(widget.bed, { wrapper: ['setpriv', ...asAUser], env });
+      await waitForClock(widget.program);
+      const expected = path.join(env.XDG_DATA_HOME ?? widget.bed.dirs.data, 'com.tzolvan.clock');
+      const lines = widget.program.stderr().split('\n').filter((line) => line.includes('settings cannot be saved'));
+      assert.equal(lines.length, 1, widget.program.stderr());
       assert.ok(lines[0].includes(expected), lines[0]);
-      assert.doesNotMatch(program.stderr(), /cannot be read now/);
-      await openSettings(program);
-      await program.waitForSelector('.storage-note', 'the line that settings cannot be saved');
-      assert.match(await program.textOf('.storage-note'),
+      assert.doesNotMatch(widget.program.stderr(), /cannot be read now/);
+      await openSettings(widget.program);
+      await widget.program.waitForSelector('.storage-note', 'the line that settings cannot be saved');
+      assert.match(await widget.program.textOf('.storage-note'),
         /^Settings cannot be saved: the data folder cannot be written \(.+\)$/);
-      await program.stop();
-      program = null;
-      fs.chmodSync(bed.dirs.data, 0o700);
+      await widget.program.stop();
+      widget.program = null;
+      fs.chmodSync(widget.bed.dirs.data, 0o700);
       if (fs.existsSync(folder)) fs.chmodSync(folder, 0o700);
     });
   }

@@ -1,46 +1,33 @@
 // The title bar fades when the pointer leaves, also after the settings panel's Back button
 // took the panel away from under the pointer.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
-import { clickTitleButton, computed, hover, leave, waitForClock } from './lib/clock_page.mjs';
+import { clickTitleButton, computed, hover, leave } from './lib/clock_page.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { automationPath, startDriven } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { click, keepScreenshot } from './lib/x11.mjs';
 
 describe('the title bar after Back', () => {
-  let bed;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    program = await startDriven(bed);
-    await waitForClock(program);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget();
 
-  const controlsOpacity = () => computed(program, '.titlebar .controls', 'opacity');
+  const controlsOpacity = () => computed(widget.program, '.titlebar .controls', 'opacity');
 
   // The engine tells the panel it removed from under the pointer, not the widget, that the
   // pointer left; the host's word that it left is what fades the buttons.
   test('Back with the real pointer, then the pointer leaves: the buttons fade, and show again as it comes back', async () => {
     for (let round = 0; round < 2; round++) {
-      await clickTitleButton(program, 'settings');
-      await program.waitForSelector('.settings-panel', 'the settings panel to open');
-      const back = await program.screenPoint('.back-btn');
-      await click(bed, back.x, back.y);
-      await waitUntil(() => program.execute('return !document.querySelector(".settings-panel")'), { what: 'the panel to close' });
+      await clickTitleButton(widget.program, 'settings');
+      await widget.program.waitForSelector('.settings-panel', 'the settings panel to open');
+      const back = await widget.program.screenPoint('.back-btn');
+      await click(widget.bed, back.x, back.y);
+      await waitUntil(() => widget.program.execute('return !document.querySelector(".settings-panel")'), { what: 'the panel to close' });
       assert.equal(await controlsOpacity(), '1', 'the pointer is still over the widget');
-      await leave(program);
+      await leave(widget.program);
       await waitUntil(async () => (await controlsOpacity()) === '0', { timeout: 5000, what: 'the buttons to fade' });
-      if (round === 0) await keepScreenshot(bed, 'title-bar-faded-after-back');
+      if (round === 0) await keepScreenshot(widget.bed, 'title-bar-faded-after-back');
       // and they come back when the pointer does
-      await hover(program);
+      await hover(widget.program);
     }
   });
 });

@@ -2,15 +2,14 @@
 // pointer: xfce4-panel as a StatusNotifier host, and trayer, an XEmbed tray, with no
 // StatusNotifier watcher on the bus.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { waitUntil } from './lib/processes.mjs';
-import { programPath, startPlain, windowTitle } from './lib/program.mjs';
+import { windowTitle } from './lib/program.mjs';
 import {
   busNames, programIcon, registeredItems, startTrayer, startXfcePanel, watcherName,
 } from './lib/tray_hosts.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import {
   click, descendants, findImage, findWindows, keepScreenshot, key, pointerTo, screenArea, windowInfo, windowType,
 } from './lib/x11.mjs';
@@ -25,14 +24,17 @@ async function windowsOfType(bed, pid, type) {
   return found;
 }
 
-async function startProgram(bed) {
-  const program = await startPlain(bed, { waitForWindowToShow: false });
-  [program.xid] = await waitUntil(async () => {
-    const found = await windowsOfType(bed, program.pid, 'NORMAL');
-    return found.length ? found : null;
-  }, { what: 'the main window' });
-  return program;
-}
+// The normal build, with its main window found by type (a tray's own windows share the title).
+const trayProgram = {
+  plain: true,
+  waitForWindowToShow: false,
+  ready: async (program) => {
+    [program.xid] = await waitUntil(async () => {
+      const found = await windowsOfType(program.bed, program.pid, 'NORMAL');
+      return found.length ? found : null;
+    }, { what: 'the main window' });
+  },
+};
 
 // Waits until the program's icon is drawn inside the area; its middle on the screen.
 async function iconOnScreen(bed, area) {
@@ -62,68 +64,46 @@ async function clicksToggleTheWindow(program, point, { menuOnPress }) {
 }
 
 describe('the tray icon in xfce4-panel, a StatusNotifier host', () => {
-  let bed;
   let panel;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(programPath), `${programPath} is not built`);
-    bed = await startBed();
-    panel = await startXfcePanel(bed);
-    program = await startProgram(bed);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget({ ...trayProgram, prepare: async (bed) => { panel = await startXfcePanel(bed); } });
 
   test("the item registers with the panel's watcher and the panel shows its icon, and only that one", async () => {
-    const item = new RegExp(`^org\\.kde\\.StatusNotifierItem-${program.pid}-\\d+/StatusNotifierItem$`);
-    await waitUntil(async () => (await registeredItems(bed)).some((name) => item.test(name)),
+    const item = new RegExp(`^org\\.kde\\.StatusNotifierItem-${widget.program.pid}-\\d+/StatusNotifierItem$`);
+    await waitUntil(async () => (await registeredItems(widget.bed)).some((name) => item.test(name)),
       { what: 'the item to register with the panel' });
-    await iconOnScreen(bed, panel.area);
-    await keepScreenshot(bed, 'tray-xfce4-panel');
+    await iconOnScreen(widget.bed, panel.area);
+    await keepScreenshot(widget.bed, 'tray-xfce4-panel');
     // the panel's systray embeds XEmbed icons too: the program must not add one beside its item
-    assert.deepEqual(await findWindows(bed, windowTitle, { pid: program.pid, onlyVisible: true }), [program.xid]);
+    assert.deepEqual(await findWindows(widget.bed, windowTitle, { pid: widget.program.pid, onlyVisible: true }), [widget.program.xid]);
   });
 
   test('a left click on the icon hides the window, and the next one shows it again', async () => {
-    await clicksToggleTheWindow(program, await iconOnScreen(bed, panel.area), { menuOnPress: false });
+    await clicksToggleTheWindow(widget.program, await iconOnScreen(widget.bed, panel.area), { menuOnPress: false });
   });
 });
 
 describe('the tray icon in trayer, an XEmbed tray, with no StatusNotifier watcher', () => {
-  let bed;
   let tray;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(programPath), `${programPath} is not built`);
-    bed = await startBed();
-    tray = await startTrayer(bed);
-    program = await startProgram(bed);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget({ ...trayProgram, prepare: async (bed) => { tray = await startTrayer(bed); } });
 
   // The program's window that trayer holds; the program may not have made its icon yet.
   async function embeddedIcon() {
     return waitUntil(async () => {
-      const own = await findWindows(bed, windowTitle, { pid: program.pid });
-      return (await descendants(bed, tray.xid)).find((window) => own.includes(window.id));
+      const own = await findWindows(widget.bed, windowTitle, { pid: widget.program.pid });
+      return (await descendants(widget.bed, tray.xid)).find((window) => own.includes(window.id));
     }, { what: 'trayer to embed the icon' });
   }
 
   test("the icon is embedded in trayer and shows the program's image", async () => {
-    assert.ok(!(await busNames(bed)).includes(watcherName), 'no watcher on the bus');
+    assert.ok(!(await busNames(widget.bed)).includes(watcherName), 'no watcher on the bus');
     const icon = await embeddedIcon();
     assert.equal(icon.name, windowTitle);
-    await iconOnScreen(bed, await windowInfo(bed, icon.id));
-    await keepScreenshot(bed, 'tray-trayer');
+    await iconOnScreen(widget.bed, await windowInfo(widget.bed, icon.id));
+    await keepScreenshot(widget.bed, 'tray-trayer');
   });
 
   test('a left click on the icon hides the window, and the next one shows it again', async () => {
     const icon = await embeddedIcon();
-    await clicksToggleTheWindow(program, await iconOnScreen(bed, await windowInfo(bed, icon.id)), { menuOnPress: true });
+    await clicksToggleTheWindow(widget.program, await iconOnScreen(widget.bed, await windowInfo(widget.bed, icon.id)), { menuOnPress: true });
   });
 });

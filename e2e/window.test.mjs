@@ -8,8 +8,9 @@ import { startBed } from './lib/bed.mjs';
 import { backgroundProbe, computed, defaultBackground, waitForClock, waitForPaint } from './lib/clock_page.mjs';
 import { isListening } from './lib/net_probe.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
-import { automationPath, programPath, startDriven, startPlain, windowTitle } from './lib/program.mjs';
+import { programPath, startPlain, windowTitle } from './lib/program.mjs';
 import { freePort } from './lib/webdriver.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { activeWindow, findWindows, isAbove, keepScreenshot, key, pixelsClose, property, requestClose, screenPixel, wmState } from './lib/x11.mjs';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -37,50 +38,40 @@ function closeTo(actual, expected, tolerance, message) {
 }
 
 describe('the window and its page', () => {
-  let bed;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    program = await startDriven(bed);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget({ ready: null });
 
   test('a frameless 350 x 180 window with an alpha channel, kept above, named for the app', async () => {
-    const info = await program.windowInfo();
+    const info = await widget.program.windowInfo();
     assert.deepEqual([info.width, info.height], [350, 180]);
     assert.equal(info.depth, 32, 'a 32-bit visual, so the page can be see-through');
     assert.equal(info.mapState, 'IsViewable');
-    assert.equal(await property(bed, program.xid, '_NET_WM_NAME'), `_NET_WM_NAME(UTF8_STRING) = "${windowTitle}"`);
-    assert.match(await property(bed, program.xid, 'WM_CLASS'), /"tzolvan-clock"/);
+    assert.equal(await property(widget.bed, widget.program.xid, '_NET_WM_NAME'), `_NET_WM_NAME(UTF8_STRING) = "${windowTitle}"`);
+    assert.match(await property(widget.bed, widget.program.xid, 'WM_CLASS'), /"tzolvan-clock"/);
     // undecorated: the Motif hints ask for no decorations and the window manager added none
-    const motif = /= (.*)$/.exec(await property(bed, program.xid, '_MOTIF_WM_HINTS'))?.[1].split(', ').map(Number);
+    const motif = /= (.*)$/.exec(await property(widget.bed, widget.program.xid, '_MOTIF_WM_HINTS'))?.[1].split(', ').map(Number);
     assert.ok(motif && (motif[0] & 2) && motif[2] === 0, `no decorations in _MOTIF_WM_HINTS (${motif})`);
-    assert.match(await property(bed, program.xid, '_NET_FRAME_EXTENTS'), /= 0, 0, 0, 0$/);
-    await waitUntil(() => isAbove(bed, program.xid), { timeout: 5000, what: 'the window to be kept above' });
+    assert.match(await property(widget.bed, widget.program.xid, '_NET_FRAME_EXTENTS'), /= 0, 0, 0, 0$/);
+    await waitUntil(() => isAbove(widget.bed, widget.program.xid), { timeout: 5000, what: 'the window to be kept above' });
   });
 
   test('the desktop shows through the rounded corners and, dimmed, through the background', async () => {
-    await waitForClock(program);
-    assert.equal(await computed(program, '.app-container', 'background-color'), defaultBackground);
-    await waitForPaint(program);
-    await keepScreenshot(bed, 'window-default');
-    const win = await program.windowInfo();
-    const { desktop, point } = await backgroundProbe(program);
-    closeTo(await screenPixel(bed, win.x, win.y), desktop, 3, 'the top left corner pixel is the desktop');
+    await waitForClock(widget.program);
+    assert.equal(await computed(widget.program, '.app-container', 'background-color'), defaultBackground);
+    await waitForPaint(widget.program);
+    await keepScreenshot(widget.bed, 'window-default');
+    const win = await widget.program.windowInfo();
+    const { desktop, point } = await backgroundProbe(widget.program);
+    closeTo(await screenPixel(widget.bed, win.x, win.y), desktop, 3, 'the top left corner pixel is the desktop');
     // 15, 15, 25 at 85 % over the desktop
-    const background = await screenPixel(bed, point.x, point.y);
+    const background = await screenPixel(widget.bed, point.x, point.y);
     const blend = [15, 15, 25].map((c, i) => Math.round(0.85 * c + 0.15 * desktop[i]));
     closeTo(background, blend, 4, 'the widget background is translucent');
   });
 
   test('the page comes from the private scheme, and its files are served with their types', async () => {
-    assert.deepEqual(await program.execute('return [location.protocol, location.host, document.title]'),
+    assert.deepEqual(await widget.program.execute('return [location.protocol, location.host, document.title]'),
       ['tzolvan:', 'localhost', windowTitle]);
-    const [script, styleSheet] = await program.execute(`
+    const [script, styleSheet] = await widget.program.execute(`
       const paths = [...document.querySelectorAll('link[rel=modulepreload], link[rel=stylesheet], script[src]')]
         .map((e) => new URL(e.href || e.src).pathname);
       return [paths.find((path) => path.endsWith('.js')) ?? null, paths.find((path) => path.endsWith('.css')) ?? null];
@@ -88,11 +79,11 @@ describe('the window and its page', () => {
     assert.ok(script, 'the entry document names a script module');
     assert.ok(styleSheet, 'the entry document names a style sheet');
 
-    const entry = await fetchFromPage(program, '/');
+    const entry = await fetchFromPage(widget.program, '/');
     assert.equal(entry.status, 200);
     assert.equal(entry.type, 'text/html');
     assert.match(entry.text, /<title>Tzolvan Clock<\/title>/);
-    const scriptBody = (await fetchFromPage(program, script)).text;
+    const scriptBody = (await fetchFromPage(widget.program, script)).text;
 
     const cases = [
       { path: `${styleSheet}?x=1`, type: 'text/css', check: (r) => assert.match(r.text, /\.app-container/) },
@@ -103,7 +94,7 @@ describe('the window and its page', () => {
       { path: `${script}/`, type: 'text/javascript', check: (r) => assert.equal(r.text, scriptBody) },
     ];
     for (const { path, type, check } of cases) {
-      const response = await fetchFromPage(program, path);
+      const response = await fetchFromPage(widget.program, path);
       assert.equal(response.status, 200, path);
       assert.equal(response.type, type, path);
       assert.equal(response.allowOrigin, 'tzolvan://localhost', path);
@@ -112,26 +103,26 @@ describe('the window and its page', () => {
   });
 
   for (const [how, close] of [
-    ['a close request from the window manager', (xid) => requestClose(bed, xid)],
+    ['a close request from the window manager', (xid) => requestClose(widget.bed, xid)],
     ['Alt+F4', async (xid) => {
       // the keys go to the active window: a window shown again may not be active yet
-      await bed.run('xdotool', ['windowactivate', '--sync', String(xid)], { allowFailure: true });
-      await waitUntil(async () => (await activeWindow(bed)) === xid, { what: 'the window to be active' });
-      await key(bed, 'alt+F4');
+      await widget.bed.run('xdotool', ['windowactivate', '--sync', String(xid)], { allowFailure: true });
+      await waitUntil(async () => (await activeWindow(widget.bed)) === xid, { what: 'the window to be active' });
+      await key(widget.bed, 'alt+F4');
     }],
   ]) {
     test(`${how} hides the window; the process and the page live on`, async () => {
-      await program.execute('window.__e2eMark = arguments[0]', [how]);
-      await close(program.xid);
-      await waitUntil(async () => (await program.windowInfo()).mapState === 'IsUnMapped', { what: 'the window to unmap' });
-      assert.deepEqual(await findWindows(bed, windowTitle, { pid: program.pid, onlyVisible: true }), []);
+      await widget.program.execute('window.__e2eMark = arguments[0]', [how]);
+      await close(widget.program.xid);
+      await waitUntil(async () => (await widget.program.windowInfo()).mapState === 'IsUnMapped', { what: 'the window to unmap' });
+      assert.deepEqual(await findWindows(widget.bed, windowTitle, { pid: widget.program.pid, onlyVisible: true }), []);
       await sleep(300);
-      assert.ok(program.alive(), 'the program still runs');
-      assert.deepEqual(await program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: false });
+      assert.ok(widget.program.alive(), 'the program still runs');
+      assert.deepEqual(await widget.program.invoke('window.is_visible', { label: 'main' }), { ok: true, value: false });
 
-      assert.equal((await program.invoke('window.show', { label: 'main' })).ok, true);
-      await waitUntil(async () => (await program.windowInfo()).mapState === 'IsViewable', { what: 'the window to map again' });
-      assert.equal(await program.execute('return window.__e2eMark'), how, 'the same page, not a reload');
+      assert.equal((await widget.program.invoke('window.show', { label: 'main' })).ok, true);
+      await waitUntil(async () => (await widget.program.windowInfo()).mapState === 'IsViewable', { what: 'the window to map again' });
+      assert.equal(await widget.program.execute('return window.__e2eMark'), how, 'the same page, not a reload');
     });
   }
 });

@@ -2,14 +2,13 @@
 // one origin the window ever shows: scripts and clicks in the page cannot take it elsewhere
 // or open a second window, and nothing is fetched for such an attempt.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { startBed } from './lib/bed.mjs';
 import { row, waitForClock } from './lib/clock_page.mjs';
 import { sleep, waitUntil } from './lib/processes.mjs';
-import { automationPath, pageOrigin, startDriven, windowTitle } from './lib/program.mjs';
+import { pageOrigin, windowTitle } from './lib/program.mjs';
+import { drivenWidget } from './lib/widget.mjs';
 import { click, drag, findWindows, pointerTo } from './lib/x11.mjs';
 
 const pageUrl = `${pageOrigin}/`;
@@ -28,29 +27,18 @@ async function startRecorder() {
 }
 
 describe('the frameless window', () => {
-  let bed;
-  let program;
-  before(async () => {
-    assert.ok(fs.existsSync(automationPath), `${automationPath} is not built`);
-    bed = await startBed();
-    program = await startDriven(bed);
-    await waitForClock(program);
-  });
-  after(async () => {
-    await program?.stop();
-    await bed?.stop();
-  });
+  const widget = drivenWidget();
 
   describe('resize borders, with the real pointer', () => {
     const start = { x: 300, y: 250, width: 350, height: 180 };
     // The same place and size before every drag; the pointer off the window.
     async function putBack() {
-      await pointerTo(bed, away.x, away.y);
-      const id = String(program.xid);
-      await bed.run('xdotool', ['windowsize', id, start.width, start.height].map(String));
-      await bed.run('xdotool', ['windowmove', id, start.x, start.y].map(String));
+      await pointerTo(widget.bed, away.x, away.y);
+      const id = String(widget.program.xid);
+      await widget.bed.run('xdotool', ['windowsize', id, start.width, start.height].map(String));
+      await widget.bed.run('xdotool', ['windowmove', id, start.x, start.y].map(String));
       await waitUntil(async () => {
-        const { x, y, width, height } = await program.windowInfo();
+        const { x, y, width, height } = await widget.program.windowInfo();
         return x === start.x && y === start.y && width === start.width && height === start.height;
       }, { what: 'the window to be back at its start' });
     }
@@ -71,18 +59,18 @@ describe('the frameless window', () => {
       const what = grows.some(Boolean) ? 'resizes' : 'moves';
       test(`a left-button drag from ${where} ${what} the window`, async () => {
         await putBack();
-        const before = await program.windowInfo();
-        const [x, y] = at ? at(before) : await program.execute(`
+        const before = await widget.program.windowInfo();
+        const [x, y] = at ? at(before) : await widget.program.execute(`
           const [first, second] = document.querySelectorAll('.clock-display .clock-row');
           const a = first.getBoundingClientRect(), b = second.getBoundingClientRect();
           return [a.left + a.width / 2, (a.bottom + b.top) / 2];`);
         const followed = async () => {
-          const info = await program.windowInfo();
+          const info = await widget.program.windowInfo();
           return info.width === before.width + grows[0] && info.height === before.height + grows[1]
             && info.x === before.x + moves[0] && info.y === before.y + moves[1] ? info : null;
         };
-        await drag(bed, Math.round(before.x + x), Math.round(before.y + y), { steps, dx, dy, followed })
-          .catch(async (error) => assert.fail(`${error.message}: the window is at ${JSON.stringify(await program.windowInfo())}`));
+        await drag(widget.bed, Math.round(before.x + x), Math.round(before.y + y), { steps, dx, dy, followed })
+          .catch(async (error) => assert.fail(`${error.message}: the window is at ${JSON.stringify(await widget.program.windowInfo())}`));
         const afterwards = await waitUntil(followed, { timeout: 3000, what: 'the window to stay where the pointer left it' });
         assert.equal(afterwards.mapState, 'IsViewable');
       });
@@ -90,14 +78,14 @@ describe('the frameless window', () => {
 
     test('the page fills the resized window', async () => {
       await putBack();
-      const before = await program.windowInfo();
-      await drag(bed, before.x + before.width - 2, before.y + before.height - 2, { steps, dx: 12, dy: 7,
+      const before = await widget.program.windowInfo();
+      await drag(widget.bed, before.x + before.width - 2, before.y + before.height - 2, { steps, dx: 12, dy: 7,
         followed: async () => {
-          const { width, height } = await program.windowInfo();
+          const { width, height } = await widget.program.windowInfo();
           return width === before.width + 72 && height === before.height + 42;
         } });
       await waitUntil(async () => {
-        const inner = await program.execute('return [innerWidth, innerHeight]');
+        const inner = await widget.program.execute('return [innerWidth, innerHeight]');
         return inner[0] === before.width + 72 && inner[1] === before.height + 42;
       }, { what: 'the page to take the new size' });
       await putBack();
@@ -110,26 +98,26 @@ describe('the frameless window', () => {
       recorder = await startRecorder();
     });
     after(async () => {
-      await program?.execute("document.getElementById('e2e-attempt')?.remove()").catch(() => {});
+      await widget.program?.execute("document.getElementById('e2e-attempt')?.remove()").catch(() => {});
       await recorder?.close();
     });
 
     // What the checks below look for does show when it happens: a navigation within the
     // origin replaces the document, and a request reaches the recorder.
     test('the checks see a navigation within the origin and a request to the recorder', async () => {
-      await program.execute('window.__e2ePage = "before"');
-      await program.execute('location.href = "/?reloaded"');
-      await waitUntil(() => program.execute('return location.search === "?reloaded" && window.__e2ePage === undefined'),
+      await widget.program.execute('window.__e2ePage = "before"');
+      await widget.program.execute('location.href = "/?reloaded"');
+      await waitUntil(() => widget.program.execute('return location.search === "?reloaded" && window.__e2ePage === undefined'),
         { what: 'the navigation within the origin' });
       // the page's own policy lets no request of the page leave its origin: the recorder is
       // asked from here
       await fetch(`${recorder.url}/fetched`).then((response) => response.text());
       await waitUntil(() => recorder.paths.includes('/fetched'), { what: 'the request to reach the recorder' });
       recorder.paths.length = 0;
-      await program.execute('location.href = "/"');
-      await waitUntil(() => program.execute('return location.search === "" && document.readyState === "complete"'),
+      await widget.program.execute('location.href = "/"');
+      await waitUntil(() => widget.program.execute('return location.search === "" && document.readyState === "complete"'),
         { what: 'the page to load again' });
-      await waitForClock(program);
+      await waitForClock(widget.program);
     });
 
     const attempts = [
@@ -142,7 +130,7 @@ describe('the frameless window', () => {
     // A button that runs window.__e2eAttempt on a real click, as a user's gesture would, and
     // counts the clicks that reach it; its middle on the screen.
     async function attemptButton() {
-      await program.execute(`
+      await widget.program.execute(`
         if (document.getElementById('e2e-attempt')) return;
         const button = document.createElement('button');
         button.id = 'e2e-attempt';
@@ -155,33 +143,33 @@ describe('the frameless window', () => {
         });
         document.body.append(button);
       `);
-      return program.screenPoint('#e2e-attempt');
+      return widget.program.screenPoint('#e2e-attempt');
     }
 
     const triggers = [
-      { how: 'from a script', run: (script) => program.execute(script) },
+      { how: 'from a script', run: (script) => widget.program.execute(script) },
       { how: 'from a real click', run: async (script) => {
-        await program.execute(`window.__e2eAttempt = () => { ${script} }`);
+        await widget.program.execute(`window.__e2eAttempt = () => { ${script} }`);
         const point = await attemptButton();
-        const clicks = await program.execute('return window.__e2eClicks');
-        await click(bed, point.x, point.y);
-        await pointerTo(bed, away.x, away.y);
-        await waitUntil(async () => (await program.execute('return window.__e2eClicks')) === clicks + 1,
+        const clicks = await widget.program.execute('return window.__e2eClicks');
+        await click(widget.bed, point.x, point.y);
+        await pointerTo(widget.bed, away.x, away.y);
+        await waitUntil(async () => (await widget.program.execute('return window.__e2eClicks')) === clicks + 1,
           { what: 'the click to reach the button' });
       } },
     ];
     for (const { what, script } of attempts) {
       for (const { how, run } of triggers) {
         test(`${what}, ${how}, leaves the window on its page and fetches nothing`, async () => {
-          await program.execute('window.__e2ePage = arguments[0]', [`${what} ${how}`]);
+          await widget.program.execute('window.__e2ePage = arguments[0]', [`${what} ${how}`]);
           await run(script(recorder.url));
           // a refused navigation has no event to wait for: give an accepted one time to show
           await sleep(800);
-          assert.deepEqual(await program.execute('return [location.href, window.__e2ePage]'), [pageUrl, `${what} ${how}`]);
-          assert.match((await row(program, 'LOCAL')).time, /^\d\d:\d\d:\d\d$/, 'the clock is still there');
+          assert.deepEqual(await widget.program.execute('return [location.href, window.__e2ePage]'), [pageUrl, `${what} ${how}`]);
+          assert.match((await row(widget.program, 'LOCAL')).time, /^\d\d:\d\d:\d\d$/, 'the clock is still there');
           assert.deepEqual(recorder.paths, [], 'nothing was fetched');
-          assert.equal((await program.session.command('GET', '/window/handles')).length, 1, 'one web view');
-          assert.deepEqual(await findWindows(bed, windowTitle, { pid: program.pid, onlyVisible: true }), [program.xid]);
+          assert.equal((await widget.program.session.command('GET', '/window/handles')).length, 1, 'one web view');
+          assert.deepEqual(await findWindows(widget.bed, windowTitle, { pid: widget.program.pid, onlyVisible: true }), [widget.program.xid]);
         });
       }
     }

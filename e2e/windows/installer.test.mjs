@@ -5,12 +5,12 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { startBed } from '../lib/bed.mjs';
 import { run } from '../lib/processes.mjs';
-import { WinePrefix, exePath, outWinDir, runKey, windowsPath } from './lib/wine_host.mjs';
+import { exePath, outWinDir, runKey, windowsPath } from './lib/wine_host.mjs';
+import { wineWidget } from './lib/wine_widget.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const msiPath = path.join(outWinDir, 'tzolvan-clock-0.1.0-x64.msi');
@@ -47,23 +47,19 @@ async function productCode(msi) {
 }
 
 describe('the installer under Wine', () => {
-  let bed;
-  let prefix;
   let user; // the Wine user's profile folder, Linux side
   let local; // %LOCALAPPDATA%
   let installed; // the program's folder
   let shortcut;
-  const newerMsi = () => path.join(bed.root, 'tzolvan-clock-0.2.0-x64.msi');
-  const rebuiltMsi = () => path.join(bed.root, 'tzolvan-clock-0.1.0-rebuilt-x64.msi');
+  const newerMsi = () => path.join(widget.bed.root, 'tzolvan-clock-0.2.0-x64.msi');
+  const rebuiltMsi = () => path.join(widget.bed.root, 'tzolvan-clock-0.1.0-rebuilt-x64.msi');
   const approvalKey = 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run';
 
+  const widget = wineWidget({ needs: [msiPath], trayer: false, runtime: false });
   before(async () => {
-    assert.ok(fs.existsSync(msiPath), `${msiPath} is not built`);
-    bed = await startBed();
-    prefix = await new WinePrefix(bed).create();
     // No web view runtime: the installed program must stop at once with 101.
-    await prefix.removeStandinRuntime();
-    const users = path.join(prefix.dir, 'drive_c', 'users');
+    await widget.prefix.removeStandinRuntime();
+    const users = path.join(widget.prefix.dir, 'drive_c', 'users');
     user = path.join(users, fs.readdirSync(users).find((name) => name !== 'Public'));
     local = path.join(user, 'AppData', 'Local');
     installed = path.join(local, 'Programs', 'Tzolvan Clock');
@@ -72,10 +68,6 @@ describe('the installer under Wine', () => {
     await run(path.join(repo, 'packaging', 'windows', 'make-msi'), ['0.2.0', exePath, iconPath, newerMsi()], { timeout: 60000 });
     // The same version built again: a product code of its own.
     await run(path.join(repo, 'packaging', 'windows', 'make-msi'), ['0.1.0', exePath, iconPath, rebuiltMsi()], { timeout: 60000 });
-  });
-  after(async () => {
-    await prefix?.stop();
-    await bed?.stop();
   });
 
   test('the package asks for no elevation and installs per user', async () => {
@@ -107,7 +99,7 @@ describe('the installer under Wine', () => {
   });
 
   test('msiexec /i installs the program, its shortcut and its uninstall entry', async () => {
-    const { status } = await prefix.run(['msiexec', '/i', windowsPath(msiPath), '/qn'], { timeout: 120000, allowFailure: true });
+    const { status } = await widget.prefix.run(['msiexec', '/i', windowsPath(msiPath), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
     assert.ok(fs.statSync(path.join(installed, 'tzolvan-clock.exe')).size > 0);
     assert.deepEqual(fs.readFileSync(path.join(installed, 'tzolvan-clock.exe')), fs.readFileSync(exePath));
@@ -117,7 +109,7 @@ describe('the installer under Wine', () => {
     assert.equal(link.readUInt32LE(0), 0x4c, 'a shell link');
     assert.ok(link.toString('latin1').includes('tzolvan-clock.exe') || link.toString('utf16le').includes('tzolvan-clock.exe'));
 
-    const entries = await uninstallEntries(prefix);
+    const entries = await uninstallEntries(widget.prefix);
     assert.equal(entries.length, 1, JSON.stringify(entries));
     const { key, values } = entries[0];
     assert.equal(key, await productCode(msiPath));
@@ -125,33 +117,33 @@ describe('the installer under Wine', () => {
     assert.equal(values.Publisher, 'tzolvan');
 
     // Add/Remove Programs shows the product's icon: the package's icon, cached per user.
-    const products = (await registryTree(prefix, userProductsKey)).filter((p) => p.values.ProductName === 'Tzolvan Clock');
+    const products = (await registryTree(widget.prefix, userProductsKey)).filter((p) => p.values.ProductName === 'Tzolvan Clock');
     assert.equal(products.length, 1);
     const icon = products[0].values.ProductIcon;
     assert.match(icon, /^C:\\users\\[^\\]+\\AppData\\Roaming\\Microsoft\\Installer\\\{[0-9A-F-]+\}\\tzolvan_clock\.ico$/i);
-    const iconFile = path.join(prefix.dir, 'drive_c', ...icon.slice(3).split('\\'));
+    const iconFile = path.join(widget.prefix.dir, 'drive_c', ...icon.slice(3).split('\\'));
     assert.deepEqual(fs.readFileSync(iconFile), fs.readFileSync(iconPath));
   });
 
   test('the installed program starts and, without a web view runtime, exits with 101', async () => {
-    const { status, stderr } = await prefix.run([windowsPath(path.join(installed, 'tzolvan-clock.exe'))], { allowFailure: true });
+    const { status, stderr } = await widget.prefix.run([windowsPath(path.join(installed, 'tzolvan-clock.exe'))], { allowFailure: true });
     assert.equal(status, 101, stderr);
     assert.match(stderr, /error while running tzolvan-clock application: .*WebView2 Runtime is not installed/);
   });
 
   test('a rebuild of the same version replaces the installed package: one entry in Add/Remove Programs', async () => {
     assert.notEqual(await productCode(rebuiltMsi()), await productCode(msiPath));
-    const { status } = await prefix.run(['msiexec', '/i', windowsPath(rebuiltMsi()), '/qn'], { timeout: 120000, allowFailure: true });
+    const { status } = await widget.prefix.run(['msiexec', '/i', windowsPath(rebuiltMsi()), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
-    const entries = await uninstallEntries(prefix);
+    const entries = await uninstallEntries(widget.prefix);
     assert.deepEqual(entries.map((e) => [e.key, e.values.DisplayVersion]), [[await productCode(rebuiltMsi()), '0.1.0']]);
     assert.ok(fs.existsSync(path.join(installed, 'tzolvan-clock.exe')));
   });
 
   test('a newer package replaces the older one', async () => {
-    const { status } = await prefix.run(['msiexec', '/i', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
+    const { status } = await widget.prefix.run(['msiexec', '/i', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
-    const entries = await uninstallEntries(prefix);
+    const entries = await uninstallEntries(widget.prefix);
     assert.deepEqual(entries.map((e) => [e.key, e.values.DisplayVersion]), [[await productCode(newerMsi()), '0.2.0']]);
     assert.ok(fs.existsSync(path.join(installed, 'tzolvan-clock.exe')));
     assert.ok(fs.existsSync(shortcut));
@@ -161,13 +153,13 @@ describe('the installer under Wine', () => {
   // replaces; Wine's RemoveExistingProducts does not, so the removal is played here as Windows
   // runs it.
   test('removing the package for an upgrade keeps start at login', async () => {
-    await prefix.run(['reg', 'add', runKey, '/v', 'tzolvan-clock', '/t', 'REG_SZ', '/d', '"C:\\tzolvan-clock.exe" --minimized', '/f']);
-    const { status } = await prefix.run(['msiexec', '/x', windowsPath(newerMsi()), '/qn',
+    await widget.prefix.run(['reg', 'add', runKey, '/v', 'tzolvan-clock', '/t', 'REG_SZ', '/d', '"C:\\tzolvan-clock.exe" --minimized', '/f']);
+    const { status } = await widget.prefix.run(['msiexec', '/x', windowsPath(newerMsi()), '/qn',
       'UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000001}'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
     assert.ok(!fs.existsSync(installed), 'the program folder is gone');
-    assert.notEqual(await prefix.regQuery(runKey, 'tzolvan-clock'), null, 'the Run value is kept');
-    await prefix.run(['msiexec', '/i', windowsPath(newerMsi()), '/qn'], { timeout: 120000 });
+    assert.notEqual(await widget.prefix.regQuery(runKey, 'tzolvan-clock'), null, 'the Run value is kept');
+    await widget.prefix.run(['msiexec', '/i', windowsPath(newerMsi()), '/qn'], { timeout: 120000 });
     assert.ok(fs.existsSync(path.join(installed, 'tzolvan-clock.exe')));
   });
 
@@ -175,17 +167,17 @@ describe('the installer under Wine', () => {
     const settings = path.join(local, 'com.tzolvan.clock');
     fs.mkdirSync(path.join(settings, 'EBWebView', 'Default'), { recursive: true });
     fs.writeFileSync(path.join(settings, 'EBWebView', 'Default', 'settings-probe'), 'kept');
-    await prefix.run(['reg', 'add', runKey, '/v', 'tzolvan-clock', '/t', 'REG_SZ', '/d', '"C:\\tzolvan-clock.exe" --minimized', '/f']);
+    await widget.prefix.run(['reg', 'add', runKey, '/v', 'tzolvan-clock', '/t', 'REG_SZ', '/d', '"C:\\tzolvan-clock.exe" --minimized', '/f']);
     // Switched off in the startup-apps list, as Windows records it.
-    await prefix.run(['reg', 'add', approvalKey, '/v', 'tzolvan-clock', '/t', 'REG_BINARY', '/d', '030000000000000000000000', '/f']);
+    await widget.prefix.run(['reg', 'add', approvalKey, '/v', 'tzolvan-clock', '/t', 'REG_BINARY', '/d', '030000000000000000000000', '/f']);
 
-    const { status } = await prefix.run(['msiexec', '/x', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
+    const { status } = await widget.prefix.run(['msiexec', '/x', windowsPath(newerMsi()), '/qn'], { timeout: 120000, allowFailure: true });
     assert.equal(status, 0);
     assert.ok(!fs.existsSync(installed), 'the program folder is gone');
     assert.ok(!fs.existsSync(shortcut), 'the shortcut is gone');
-    assert.deepEqual(await uninstallEntries(prefix), []);
-    assert.equal(await prefix.regQuery(runKey, 'tzolvan-clock'), null, 'the Run value is gone');
-    assert.equal(await prefix.regQuery(approvalKey, 'tzolvan-clock'), null, 'the StartupApproved value is gone');
+    assert.deepEqual(await uninstallEntries(widget.prefix), []);
+    assert.equal(await widget.prefix.regQuery(runKey, 'tzolvan-clock'), null, 'the Run value is gone');
+    assert.equal(await widget.prefix.regQuery(approvalKey, 'tzolvan-clock'), null, 'the StartupApproved value is gone');
     assert.equal(fs.readFileSync(path.join(settings, 'EBWebView', 'Default', 'settings-probe'), 'utf8'), 'kept');
   });
 });

@@ -3,47 +3,19 @@
 // strut makes smaller than the screen), and the web view following it: told when it is not
 // seen, told where its window went, and given the keyboard focus when the window is activated.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from '../lib/bed.mjs';
 import { sleep, waitUntil } from '../lib/processes.mjs';
-import { startTrayer } from '../lib/tray_hosts.mjs';
-import { findWindows, keepScreenshot, pointerTo, press, release, waitForWindow, windowInfo } from '../lib/x11.mjs';
-import { PageRequests, WinePrefix, exePath, startPlacedPath, startProgram } from './lib/wine_host.mjs';
+import { findWindows, keepScreenshot, pointerTo, press, release, windowInfo } from '../lib/x11.mjs';
+import { startPlacedPath, startProgram } from './lib/wine_host.mjs';
+import { wineWidget } from './lib/wine_widget.mjs';
 
 const windowTitle = 'Tzolvan Clock';
 const [width, height] = [350, 180];
 
 describe('the window under Wine', () => {
-  let bed;
-  let prefix;
-  let program;
-  let control;
-
-  before(async () => {
-    assert.ok(fs.existsSync(exePath), `${exePath} is not built`);
-    assert.ok(fs.existsSync(startPlacedPath), `${startPlacedPath} is not built`);
-    bed = await startBed();
-    await startTrayer(bed, { width: 64 });
-    prefix = await new WinePrefix(bed).create();
-    await prefix.installStandinRuntime();
-  });
-  after(async () => {
-    control?.close();
-    await program?.stop();
-    await prefix?.stop();
-    await bed?.stop();
-  });
-
-  async function start(options) {
-    control?.close();
-    await program?.stop();
-    ({ child: program, control } = await startProgram(prefix, options));
-    const page = await PageRequests.of(control);
-    const xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
-    return { page, xid };
-  }
+  const widget = wineWidget({ needs: [startPlacedPath] });
+  const start = (options) => widget.start(options);
 
   // [what, where the starting shell asks for the window (none: the system's own choice),
   //  where it must open, given the work area]
@@ -68,13 +40,13 @@ describe('the window under Wine', () => {
       assert.ok(at.x >= area.left && at.y >= area.top && at.x + width <= area.right && at.y + height <= area.bottom,
         `${JSON.stringify(at)} inside ${JSON.stringify(area)}`);
       // Where the user sees it.
-      const seen = await windowInfo(bed, xid);
+      const seen = await windowInfo(widget.bed, xid);
       assert.deepEqual({ x: seen.x, y: seen.y, width: seen.width, height: seen.height }, { ...at, width, height });
-      await keepScreenshot(bed, `win-placed-${asked ? asked.join('-') : 'default'}`);
+      await keepScreenshot(widget.bed, `win-placed-${asked ? asked.join('-') : 'default'}`);
     });
   }
 
-  const lastEvent = async (what) => (await control.events(what)).at(-1);
+  const lastEvent = async (what) => (await widget.control.events(what)).at(-1);
 
   // The program waits this long for the page's first drawing before it shows the window anyway.
   const firstDrawWait = 5000;
@@ -82,38 +54,38 @@ describe('the window under Wine', () => {
   // Starts with the stand-in holding the page's navigation until the test completes it; the
   // window exists (unmapped) by the time the page is asked for.
   async function startHeld() {
-    control?.close();
-    await program?.stop();
-    ({ child: program, control } = await startProgram(prefix, { env: { TZ_STANDIN_HOLD_NAVIGATION: '1' } }));
-    await waitUntil(async () => (await control.events('navigate')).length > 0, { timeout: 30000, what: 'the page to be asked for' });
+    widget.control?.close();
+    await widget.program?.stop();
+    ({ child: widget.program, control: widget.control } = await startProgram(widget.prefix, { env: { TZ_STANDIN_HOLD_NAVIGATION: '1' } }));
+    await waitUntil(async () => (await widget.control.events('navigate')).length > 0, { timeout: 30000, what: 'the page to be asked for' });
     const [xid] = await waitUntil(async () => {
-      const ids = await findWindows(bed, windowTitle);
+      const ids = await findWindows(widget.bed, windowTitle);
       return ids.length ? ids : null;
     }, { what: 'the window to exist' });
     return xid;
   }
-  const firstShown = async () => (await control.events('visible')).find((e) => e.value === true);
+  const firstShown = async () => (await widget.control.events('visible')).find((e) => e.value === true);
 
   test('the window is shown once the page\'s first navigation has completed, not before', async () => {
     const xid = await startHeld();
-    const [environment] = await control.events('environment');
+    const [environment] = await widget.control.events('environment');
     const early = await firstShown();
     assert.ok(!early || early.at - environment.at >= firstDrawWait / 2, 'not shown while the page is still loading');
-    await control.send({ op: 'complete_navigation' });
-    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
-    const [completed] = await control.events('navigation_completed');
+    await widget.control.send({ op: 'complete_navigation' });
+    await waitUntil(async () => (await windowInfo(widget.bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    const [completed] = await widget.control.events('navigation_completed');
     const shown = await firstShown();
     // On a machine so busy that the wait ran out first, the window came at the wait's end.
     assert.ok(shown.at >= completed.at || shown.at - environment.at >= firstDrawWait / 2,
       `shown at ${shown.at}, completed at ${completed.at}, the runtime started at ${environment.at}`);
-    await keepScreenshot(bed, 'win-shown-when-drawn');
+    await keepScreenshot(widget.bed, 'win-shown-when-drawn');
   });
 
   test('a page that never completes its navigation gets the window shown after a few seconds', async () => {
     const xid = await startHeld();
-    const [environment] = await control.events('environment');
-    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { timeout: 30000, what: 'the window to show' });
-    assert.deepEqual(await control.events('navigation_completed'), []);
+    const [environment] = await widget.control.events('environment');
+    await waitUntil(async () => (await windowInfo(widget.bed, xid)).mapState === 'IsViewable', { timeout: 30000, what: 'the window to show' });
+    assert.deepEqual(await widget.control.events('navigation_completed'), []);
     const shown = await firstShown();
     // The wait starts just before the runtime is asked for the web view.
     assert.ok(shown.at - environment.at >= firstDrawWait / 2, `shown ${shown.at - environment.at} ms after the runtime started`);
@@ -132,7 +104,7 @@ describe('the window under Wine', () => {
     for (const [cmd, seen, mapState] of steps) {
       await page.invoke(cmd, { label: 'main' });
       await waitUntil(async () => (await lastEvent('visible'))?.value === seen, { what: `IsVisible ${seen} after ${cmd}` });
-      if (mapState) await waitUntil(async () => (await windowInfo(bed, xid)).mapState === mapState, { what: mapState });
+      if (mapState) await waitUntil(async () => (await windowInfo(widget.bed, xid)).mapState === mapState, { what: mapState });
     }
     assert.equal(await page.invoke('window.is_minimized', { label: 'main' }), false);
   });
@@ -150,20 +122,20 @@ describe('the window under Wine', () => {
       ['bottom', () => [500, screen.height + 40]],
     ];
     for (const [edge, past] of edges) {
-      await bed.run('xdotool', ['windowmove', '--sync', String(xid), '300', '250']);
+      await widget.bed.run('xdotool', ['windowmove', '--sync', String(xid), '300', '250']);
       await waitUntil(async () => {
         const at = await page.invoke('window.outer_position', { label: 'main' });
         return at.x === 300 && at.y === 250;
       }, { what: 'the window back in the middle' });
       const before = await page.invoke('window.outer_position', { label: 'main' });
-      await press(bed, before.x + 175, before.y + 90);
+      await press(widget.bed, before.x + 175, before.y + 90);
       await page.invoke('window.start_dragging', { label: 'main' });
       const [x, y] = past({ ...before, width, height });
       for (let i = 1; i <= 8; i++) {
         await sleep(40);  // paces the pointer like a hand, not a wait for a result
-        await pointerTo(bed, Math.round(before.x + 175 + ((x - before.x - 175) * i) / 8), Math.round(before.y + 90 + ((y - before.y - 90) * i) / 8));
+        await pointerTo(widget.bed, Math.round(before.x + 175 + ((x - before.x - 175) * i) / 8), Math.round(before.y + 90 + ((y - before.y - 90) * i) / 8));
       }
-      await release(bed);
+      await release(widget.bed);
       const moved = await waitUntil(async () => {
         const at = await page.invoke('window.outer_position', { label: 'main' });
         return at.x !== before.x || at.y !== before.y ? at : null;
@@ -171,7 +143,7 @@ describe('the window under Wine', () => {
       assert.deepEqual(await page.invoke('window.outer_size', { label: 'main' }), { width, height }, `the size after a drag to the ${edge} edge`);
       assert.equal(await page.invoke('window.is_maximized', { label: 'main' }), false, edge);
       assert.equal(await page.invoke('window.is_resizable', { label: 'main' }), true, `still resizable after the ${edge} drag`);
-      const seen = await windowInfo(bed, xid);
+      const seen = await windowInfo(widget.bed, xid);
       assert.deepEqual([seen.width, seen.height], [width, height], `the X window after the ${edge} drag at ${JSON.stringify(moved)}`);
     }
     await page.invoke('window.toggle_maximize', { label: 'main' });
@@ -186,13 +158,13 @@ describe('the window under Wine', () => {
 
   test('moving the window tells the web view where it went', async () => {
     const { page, xid } = await start();
-    const before = (await control.events('parent_moved')).length;
-    await bed.run('xdotool', ['windowmove', '--sync', String(xid), '120', '140']);
+    const before = (await widget.control.events('parent_moved')).length;
+    await widget.bed.run('xdotool', ['windowmove', '--sync', String(xid), '120', '140']);
     await waitUntil(async () => {
       const at = await page.invoke('window.outer_position', { label: 'main' });
       return at.x === 120 && at.y === 140;
     }, { what: 'the window to arrive' });
-    await waitUntil(async () => (await control.events('parent_moved')).length > before,
+    await waitUntil(async () => (await widget.control.events('parent_moved')).length > before,
       { what: 'NotifyParentWindowPositionChanged after the move' });
   });
 
@@ -200,9 +172,9 @@ describe('the window under Wine', () => {
     const { page, xid } = await start();
     await page.invoke('window.minimize', { label: 'main' });
     await waitUntil(async () => (await lastEvent('visible'))?.value === false, { what: 'the window to be minimized' });
-    const before = (await control.events('focus')).length;
-    await bed.run('xdotool', ['windowactivate', String(xid)], { allowFailure: true });
-    await waitUntil(async () => (await control.events('focus')).length > before, { what: 'MoveFocus on activation' });
-    assert.deepEqual((await control.events('focus')).slice(before).map((e) => e.reason), [0], 'once, PROGRAMMATIC');
+    const before = (await widget.control.events('focus')).length;
+    await widget.bed.run('xdotool', ['windowactivate', String(xid)], { allowFailure: true });
+    await waitUntil(async () => (await widget.control.events('focus')).length > before, { what: 'MoveFocus on activation' });
+    assert.deepEqual((await widget.control.events('focus')).slice(before).map((e) => e.reason), [0], 'once, PROGRAMMATIC');
   });
 });

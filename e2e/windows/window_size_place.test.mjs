@@ -5,54 +5,32 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { startBed } from '../lib/bed.mjs';
 import { waitUntil } from '../lib/processes.mjs';
-import { startTrayer } from '../lib/tray_hosts.mjs';
-import { waitForWindow, windowInfo } from '../lib/x11.mjs';
-import { PageRequests, WinePrefix, exePath, startProgram } from './lib/wine_host.mjs';
-
-const windowTitle = 'Tzolvan Clock';
+import { windowInfo } from '../lib/x11.mjs';
+import { wineWidget } from './lib/wine_widget.mjs';
 
 describe('size and kept place under Wine', () => {
-  let bed;
-  let prefix;
-  let program;
-  let control;
   let placeFile;
-
-  before(async () => {
-    assert.ok(fs.existsSync(exePath), `${exePath} is not built`);
-    bed = await startBed();
-    await startTrayer(bed, { width: 64 });
-    prefix = await new WinePrefix(bed).create();
-    await prefix.installStandinRuntime();
+  const widget = wineWidget({
     // A data folder of its own: the prefix may be shared with the other tests of the run.
-    const users = path.join(prefix.dir, 'drive_c', 'users');
-    for (const user of fs.readdirSync(users)) {
-      fs.rmSync(path.join(users, user, 'AppData', 'Local', 'com.tzolvan.clock', 'window-place.json'), { force: true });
-    }
-  });
-  after(async () => {
-    control?.close();
-    await program?.stop();
-    await prefix?.stop();
-    await bed?.stop();
+    prepare: ({ prefix }) => {
+      const users = path.join(prefix.dir, 'drive_c', 'users');
+      for (const user of fs.readdirSync(users)) {
+        fs.rmSync(path.join(users, user, 'AppData', 'Local', 'com.tzolvan.clock', 'window-place.json'), { force: true });
+      }
+    },
   });
 
   async function start() {
-    control?.close();
-    await program?.stop();
-    ({ child: program, control } = await startProgram(prefix));
-    const page = await PageRequests.of(control);
-    const xid = await waitForWindow(bed, windowTitle, { timeout: 60000 });
-    await waitUntil(async () => (await windowInfo(bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
+    const { page, xid } = await widget.start();
+    await waitUntil(async () => (await windowInfo(widget.bed, xid)).mapState === 'IsViewable', { what: 'the window to show' });
     return { page, xid };
   }
   const refusal = (page, cmd, args) => page.invoke(cmd, args).then(() => null, (error) => error.message);
   const moveTo = async (page, xid, x, y) => {
-    await bed.run('xdotool', ['windowmove', '--sync', String(xid), String(x), String(y)]);
+    await widget.bed.run('xdotool', ['windowmove', '--sync', String(xid), String(x), String(y)]);
     await waitUntil(async () => {
       const at = await page.invoke('window.outer_position', { label: 'main' });
       return at.x === x && at.y === y;
@@ -60,7 +38,7 @@ describe('size and kept place under Wine', () => {
   };
   // In the data folder, <local application data>\com.tzolvan.clock, of the prefix's user.
   const findPlaceFile = () => {
-    const users = path.join(prefix.dir, 'drive_c', 'users');
+    const users = path.join(widget.prefix.dir, 'drive_c', 'users');
     const user = fs.readdirSync(users).find((name) => name !== 'Public' && fs.existsSync(path.join(users, name, 'AppData', 'Local')));
     return user ? path.join(users, user, 'AppData', 'Local', 'com.tzolvan.clock', 'window-place.json') : null;
   };
@@ -74,7 +52,7 @@ describe('size and kept place under Wine', () => {
       assert.deepEqual(await page.invoke('window.outer_size', { label: 'main' }), { width, height });
       assert.deepEqual(await page.invoke('window.outer_position', { label: 'main' }), { x: 40, y: 30 });
       await waitUntil(async () => {
-        const seen = await windowInfo(bed, xid);
+        const seen = await windowInfo(widget.bed, xid);
         return seen.width === width && seen.height === height;
       }, { what: `the window to be ${width} x ${height} on the screen` });
     }
@@ -95,10 +73,10 @@ describe('size and kept place under Wine', () => {
   });
 
   test('a kept place off every monitor is not used, and off forgets the place', async () => {
-    await program.stop();
-    control?.close();
-    control = null;
-    program = null;
+    await widget.program.stop();
+    widget.control?.close();
+    widget.control = null;
+    widget.program = null;
     fs.writeFileSync(placeFile, '{"x":5000,"y":4000}\n');
     const { page } = await start();
     const at = await page.invoke('window.outer_position', { label: 'main' });
@@ -118,6 +96,6 @@ describe('size and kept place under Wine', () => {
       // Wine's shell may refuse an app bar; then the page hears why, and nothing else changes
       assert.ok(answer === 'ok' || /cannot hear of full-screen applications/.test(answer), answer);
     }
-    assert.equal((await windowInfo(bed, xid)).mapState, 'IsViewable');
+    assert.equal((await windowInfo(widget.bed, xid)).mapState, 'IsViewable');
   });
 });
