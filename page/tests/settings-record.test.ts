@@ -55,7 +55,11 @@ describe("stored labels and zone rows that do not fit", () => {
     ],
     [
       "more rows than there is room for, dropped",
-      { extraZones: ["UTC", "Asia/Tokyo", "Europe/Paris", "America/Chicago", "Asia/Dubai"].map((z) => row(z, "")) },
+      {
+        extraZones: ["UTC", "Asia/Tokyo", "Europe/Paris", "America/Chicago", "Asia/Dubai"].map((z) =>
+          row(z, ""),
+        ),
+      },
       { extraZones: ["UTC", "Asia/Tokyo", "Europe/Paris", "America/Chicago"].map((z) => row(z, "")) },
       1,
     ],

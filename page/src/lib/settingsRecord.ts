@@ -45,12 +45,7 @@ export interface ExtraZone {
 }
 
 export type OptionField =
-  | "showDifference"
-  | "workHours"
-  | "hour12"
-  | "showSeconds"
-  | "keepPlace"
-  | "hideOverFullscreen";
+  "showDifference" | "workHours" | "hour12" | "showSeconds" | "keepPlace" | "hideOverFullscreen";
 
 export const maxLabelLength = 24;
 export const maxExtraZones = 4;
