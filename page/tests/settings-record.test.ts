@@ -51,7 +51,7 @@ describe("stored labels and zone rows that do not fit", () => {
       "rows of unknown zones or none, dropped",
       { extraZones: [row("Mars/Olympus"), row(""), row(7), null, "UTC", row("UTC", 3), row("Asia/Tokyo")] },
       { extraZones: [row("Asia/Tokyo", "")] },
-      6,
+      1,
     ],
     [
       "more rows than there is room for, dropped",

@@ -64,7 +64,8 @@ function fakeHost(answer: () => Promise<boolean> = async () => false) {
     window: [] as string[],
     windowHandle: vi.fn(() => ({
       setAlwaysOnTop,
-      setSize: async (width: number, height: number) => void host.window.push(`size ${width}x${height}`),
+      setSize: async ({ width, height }: { width: number; height: number }) =>
+        void host.window.push(`size ${width}x${height}`),
       keepPlace: async (value: boolean) => void host.window.push(`keepPlace ${value}`),
       hideOverFullscreen: async (value: boolean) => void host.window.push(`hideOverFullscreen ${value}`),
     })),

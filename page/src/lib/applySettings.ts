@@ -23,7 +23,7 @@ export interface StyleRoot {
 
 export interface WindowHandle {
   setAlwaysOnTop(value: boolean): Promise<void>;
-  setSize(width: number, height: number): Promise<void>;
+  setSize(size: WindowSize): Promise<void>;
   keepPlace(value: boolean): Promise<void>;
   hideOverFullscreen(value: boolean): Promise<void>;
 }
@@ -35,12 +35,18 @@ export interface AppliedClock {
   setRows(rows: RowLabels): void;
 }
 
+/** CSS px */
+export interface WindowSize {
+  width: number;
+  height: number;
+}
+
 /** The window at 100 % with LOCAL and WORKING, and what each added row adds to its height, in CSS px. */
 export const baseWindowSize = { width: 350, height: 180 } as const;
 export const addedRowHeight = 44;
 
 /** The window's size for the record's rows and scale: whole pixels, never above the scaled bounds. */
-export function windowSizeOf(record: ClockSettings): { width: number; height: number } {
+export function windowSizeOf(record: ClockSettings): WindowSize {
   const scale = record.size / 100;
   return {
     width: Math.floor(baseWindowSize.width * scale),
@@ -82,7 +88,9 @@ export function createApplyStep(root: StyleRoot, clock: AppliedClock, preview?: 
   let window: WindowHandle | null = null;
   const shownStyle = {};
   const shownOptions = new WeakMap<ClockRow, { value?: string }>();
-  const shownWindow: Record<string, string> = {};
+  // The window opens at the smallest size, and the user may have resized it since: it is asked
+  // for a size only once the rows or the scale call for another.
+  const sent = { size: { value: JSON.stringify(baseWindowSize) }, place: {}, fullscreen: {} };
   // What the root's custom properties hold: the engine keeps memory for every change of one,
   // so a value it already has is not set again.
   // (an unscaled root has no zoom)
@@ -117,26 +125,22 @@ export function createApplyStep(root: StyleRoot, clock: AppliedClock, preview?: 
       const handle = window;
       // the window keeps whatever state it has; the record stays as chosen
       send(() => handle.setAlwaysOnTop(record.alwaysOnTop).catch(() => {}), "set always on top");
-      const { width, height } = windowSizeOf(record);
-      // The window opens at the smallest size, and the user may have resized it since:
-      // it is asked for a size only once the rows or the scale call for one.
-      const size = `${width}x${height}`;
-      if (size !== (shownWindow.size ?? `${baseWindowSize.width}x${baseWindowSize.height}`)) {
-        send(() => handle.setSize(width, height), "resize the window");
-      }
-      shownWindow.size = size;
-      sendOnce("keepPlace", String(record.keepPlace), () => handle.keepPlace(record.keepPlace));
-      sendOnce("hideOverFullscreen", String(record.hideOverFullscreen), () =>
-        handle.hideOverFullscreen(record.hideOverFullscreen),
+      setIfChanged(
+        { set: (size) => send(() => handle.setSize(size), "resize") },
+        sent.size,
+        windowSizeOf(record),
+      );
+      setIfChanged(
+        { set: (on) => send(() => handle.keepPlace(on), "keep place") },
+        sent.place,
+        record.keepPlace,
+      );
+      setIfChanged(
+        { set: (on) => send(() => handle.hideOverFullscreen(on), "hide over full screen") },
+        sent.fullscreen,
+        record.hideOverFullscreen,
       );
     }
-  }
-
-  // Sent at the first apply and whenever the value changes.
-  function sendOnce(name: string, value: string, operation: () => Promise<void>) {
-    if (shownWindow[name] === value) return;
-    shownWindow[name] = value;
-    send(operation, name);
   }
 
   return {

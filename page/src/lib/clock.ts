@@ -1,4 +1,4 @@
-import { derived, readable, writable, type Readable, type Writable } from "svelte/store";
+import { derived, writable, type Readable, type Writable } from "svelte/store";
 import type { ClockRow, RowKind, RowOptions } from "./rows";
 import type { ExtraZone } from "./settingsRecord";
 import type { SystemZones, ZoneInterval } from "./systemZones";
@@ -363,7 +363,7 @@ export function createClockModel(
     row("working", workLabel || "WORKING", workLabel || "Working", workTimezone, workTime),
     ...extraZones.map(({ zone, label }) => {
       const city = label || zone.slice(zone.lastIndexOf("/") + 1).replaceAll("_", " ");
-      return row("extra", city, city, readable(zone));
+      return row("extra", city, city, writable(zone));
     }),
   ];
   const rows = writable<readonly ClockRow[]>(rowsOf(defaultRows));

@@ -41,7 +41,7 @@ export interface HostWindow {
   hide(): Promise<void>;
   setAlwaysOnTop(value: boolean): Promise<void>;
   /** CSS px, within the bounds the rows and the scale need */
-  setSize(width: number, height: number): Promise<void>;
+  setSize(size: { width: number; height: number }): Promise<void>;
   keepPlace(value: boolean): Promise<void>;
   hideOverFullscreen(value: boolean): Promise<void>;
 }
@@ -54,7 +54,7 @@ export function mainWindow(): HostWindow {
     minimize: () => run("minimize"),
     hide: () => run("hide"),
     setAlwaysOnTop: (value) => run("set_always_on_top", { value }),
-    setSize: (width, height) => run("set_size", { width, height }),
+    setSize: (size) => run("set_size", { ...size }),
     keepPlace: (value) => run("keep_place", { value }),
     hideOverFullscreen: (value) => run("hide_over_fullscreen", { value }),
   };

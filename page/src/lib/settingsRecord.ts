@@ -116,27 +116,22 @@ const fieldFits: Record<string, (value: unknown) => boolean> = {
 /** A label as the record keeps it: at most `maxLabelLength` characters. */
 export const fittedLabel = (label: string) => [...label].slice(0, maxLabelLength).join("");
 
-function trimmedLabel(label: string, what: string): string {
+function trimmedLabel(label: string): string {
   const fitted = fittedLabel(label);
-  if (fitted !== label) console.warn(`The label of ${what} is cut to ${maxLabelLength} characters: ${label}`);
+  if (fitted !== label) console.warn("Label cut:", label);
   return fitted;
 }
 
 // Rows that do not fit (no zone the engine knows, more than there is room for) are dropped,
 // labels too long are cut: the widget shows what it can of the stored rows.
-function fittedExtraZones(stored: unknown[]): ExtraZone[] {
-  const zones: ExtraZone[] = [];
-  for (const entry of stored) {
-    const { zone, label = "" } = (entry ?? {}) as Partial<ExtraZone>;
-    if (typeof zone !== "string" || !isValidTimezone(zone) || typeof label !== "string") {
-      console.warn("A stored zone row is dropped: it names no known zone", entry);
-    } else if (zones.length === maxExtraZones) {
-      console.warn(`A stored zone row is dropped: there is room for ${maxExtraZones}`, entry);
-    } else {
-      zones.push({ zone, label: trimmedLabel(label, zone) });
-    }
+function fittedExtraZones(stored: Partial<ExtraZone>[]): ExtraZone[] {
+  const zones = stored
+    .filter((row) => isValidTimezone(row?.zone as string) && isString(row.label ?? ""))
+    .slice(0, maxExtraZones);
+  if (zones.length < stored.length) {
+    console.warn("Zone rows dropped (unknown zone, or more than 4):", stored);
   }
-  return zones;
+  return zones.map(({ zone, label = "" }) => ({ zone: zone!, label: trimmedLabel(label) }));
 }
 
 /**
@@ -152,8 +147,8 @@ export function parseSettings(text: string, defaults: ClockSettings): ClockSetti
   for (const [field, fits] of Object.entries(fieldFits)) {
     if (!fits(record[field])) record[field] = defaults[field];
   }
-  record.localLabel = trimmedLabel(record.localLabel, "the local row");
-  record.workLabel = trimmedLabel(record.workLabel, "the working row");
+  record.localLabel = trimmedLabel(record.localLabel);
+  record.workLabel = trimmedLabel(record.workLabel);
   record.extraZones = fittedExtraZones(record.extraZones);
   return record;
 }
