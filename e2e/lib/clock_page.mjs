@@ -211,11 +211,12 @@ export async function clickTitleButton(program, name) {
 // The settings panel as it opens on a fresh start: its sections' titles, and its checkboxes
 // with the words of the system the program runs on.
 export const defaultSettingTitles = [
-  'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
+  'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%', 'Size',
 ];
 export const defaultCheckboxStates = ({ startAtLogin = 'Start at login' } = {}) => ({
   'Always on Top': true, [startAtLogin]: false,
   'Show time difference': false, 'Working hours': false, '12-hour clock': false, 'Show seconds': true,
+  'Keep position': false, 'Hide over full-screen apps': false,
 });
 
 export function settingTitles(program) {
