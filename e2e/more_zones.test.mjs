@@ -81,7 +81,7 @@ describe('rows of the user\'s own', () => {
     for (const [index, [search, zone]] of zones.entries()) {
       await press('.add-zone');
       await pickZone(program, `Zone ${index + 3}`, search, zone);
-      await waitForSize(350, 180 + 44 * (index + 1));
+      await waitForSize(350, 180 + 58 * (index + 1));
     }
     await type('Zone 3', 'Tokyo office');
     await closeSettings();
@@ -93,24 +93,24 @@ describe('rows of the user\'s own', () => {
     }
     // every row, the footer too, inside the window
     const bottom = await program.execute('return document.querySelector(".footer").getBoundingClientRect().bottom');
-    assert.ok(bottom <= 312, `the footer ends at ${bottom}`);
+    assert.ok(bottom <= 354, `the footer ends at ${bottom}`);
     await keepScreenshot(bed, 'more-zones-100');
 
     await reopenSettings();
     await press('.size', 2);
-    await waitForSize(525, 468);
+    await waitForSize(525, 531);
     await closeSettings();
     const scaledBottom = await program.execute(
       'return document.querySelector(".footer").getBoundingClientRect().bottom * parseFloat(getComputedStyle(document.documentElement).zoom)');
-    assert.ok(scaledBottom <= 468, `the footer ends at ${scaledBottom}`);
+    assert.ok(scaledBottom <= 531, `the footer ends at ${scaledBottom}`);
     await keepScreenshot(bed, 'more-zones-150');
 
     await reopenSettings();
     await keepScreenshot(bed, 'more-zones-settings');
     await press('.size', 0);
-    await waitForSize(350, 312);
+    await waitForSize(350, 354);
     await press('[aria-label="Remove Zone 4"]');
-    await waitForSize(350, 268);
+    await waitForSize(350, 296);
     assert.deepEqual(await rowLabels(), ['Home', 'WORKING', 'Tokyo office', 'New York']);
     await press('[aria-label="Remove Zone 4"]');
     await press('[aria-label="Remove Zone 3"]');

@@ -251,13 +251,13 @@ describe("SettingsPanel", () => {
     flushSync();
     expect(document.documentElement.style.getPropertyValue("zoom")).toBe("1.5");
     expect(sizes()).toEqual([
-      [350, 224],
-      [350, 268],
-      [350, 312],
-      [350, 356],
-      [350, 312],
-      [350, 268],
-      [525, 402],
+      [350, 238],
+      [350, 296],
+      [350, 354],
+      [350, 412],
+      [350, 354],
+      [350, 296],
+      [525, 444],
     ]);
     expect(all(".clock-row")[0].getAttribute("aria-label")).toMatch(/^Home, /);
   });

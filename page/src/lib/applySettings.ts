@@ -43,7 +43,7 @@ export interface WindowSize {
 
 /** The window at 100 % with LOCAL and WORKING, and what each added row adds to its height, in CSS px. */
 export const baseWindowSize = { width: 350, height: 180 } as const;
-export const addedRowHeight = 44;
+export const addedRowHeight = 58;
 
 /** The window's size for the record's rows and scale: whole pixels, never above the scaled bounds. */
 export function windowSizeOf(record: ClockSettings): WindowSize {
