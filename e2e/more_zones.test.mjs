@@ -83,16 +83,26 @@ describe('rows of the user\'s own', () => {
       await pickZone(program, `Zone ${index + 3}`, search, zone);
       await waitForSize(350, 180 + 58 * (index + 1));
     }
-    await type('Zone 3', 'Tokyo office');
+    await type('Zone 3', 'Tokyo office, Marunouchi');
+    await type('Zone 4', 'Kolkata team');
+    await type('Zone 5', 'New York HQ');
     await closeSettings();
-    assert.deepEqual(await rowLabels(), ['Home', 'WORKING', 'Tokyo office', 'Kolkata', 'New York']);
-    for (const [label, zone] of [['Tokyo office', 'Asia/Tokyo'], ['Kolkata', 'Asia/Kolkata'], ['New York', 'America/New_York']]) {
+    assert.deepEqual(await rowLabels(), ['Home', 'WORKING', 'Tokyo office, Marunouchi', 'Kolkata team', 'New York HQ']);
+    for (const [label, zone] of [['Tokyo office, Marunouchi', 'Asia/Tokyo'], ['Kolkata team', 'Asia/Kolkata'], ['New York HQ', 'America/New_York']]) {
       const shown = await row(program, label);
       assert.equal(shown.zone, `(${zone})`);
       assert.ok(dateSays(zone).includes(shown.time), `${label} shows ${shown.time}, date says ${dateSays(zone)[0]}`);
     }
-    // every row, the footer too, inside the window
-    const bottom = await program.execute('return document.querySelector(".footer").getBoundingClientRect().bottom');
+    // added rows are laid out as LOCAL is: as tall, their times in one column, the longest
+    // label whole
+    const layout = await program.execute(`return [...document.querySelectorAll('.clock-row')].map((row) => {
+      const label = row.querySelector('.label');
+      return { height: row.getBoundingClientRect().height, timeLeft: row.querySelector('.time').getBoundingClientRect().left,
+        labelWhole: label.scrollWidth <= label.clientWidth && label.getBoundingClientRect().right <= row.getBoundingClientRect().right };
+    })`);
+    assert.deepEqual(layout, layout.map(() => ({ ...layout[0], labelWhole: true })));
+    // every row, the footer's text too, inside the window (its padding may run past the edge)
+    const bottom = await program.execute('return document.querySelector(".footer-link").getBoundingClientRect().bottom');
     assert.ok(bottom <= 354, `the footer ends at ${bottom}`);
     await keepScreenshot(bed, 'more-zones-100');
 
@@ -101,7 +111,7 @@ describe('rows of the user\'s own', () => {
     await waitForSize(525, 531);
     await closeSettings();
     const scaledBottom = await program.execute(
-      'return document.querySelector(".footer").getBoundingClientRect().bottom * parseFloat(getComputedStyle(document.documentElement).zoom)');
+      'return document.querySelector(".footer-link").getBoundingClientRect().bottom * parseFloat(getComputedStyle(document.documentElement).zoom)');
     assert.ok(scaledBottom <= 531, `the footer ends at ${scaledBottom}`);
     await keepScreenshot(bed, 'more-zones-150');
 
@@ -111,7 +121,7 @@ describe('rows of the user\'s own', () => {
     await waitForSize(350, 354);
     await press('[aria-label="Remove Zone 4"]');
     await waitForSize(350, 296);
-    assert.deepEqual(await rowLabels(), ['Home', 'WORKING', 'Tokyo office', 'New York']);
+    assert.deepEqual(await rowLabels(), ['Home', 'WORKING', 'Tokyo office, Marunouchi', 'New York HQ']);
     await press('[aria-label="Remove Zone 4"]');
     await press('[aria-label="Remove Zone 3"]');
     await waitForSize(350, 180);
