@@ -62,6 +62,11 @@ describe('rows of the user\'s own', () => {
     const info = await program.windowInfo();
     return info.width === width && info.height === height ? info : null;
   }, { what: `the window to be ${width} x ${height}` });
+  // once the last change is drawn
+  const shoot = async (name) => {
+    await program.session.executeAsync('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
+    await keepScreenshot(bed, name);
+  };
   const rowLabels = () => program.execute(
     'return [...document.querySelectorAll(".clock-row .label")].map((label) => label.textContent)');
 
@@ -104,7 +109,7 @@ describe('rows of the user\'s own', () => {
     // every row, the footer's text too, inside the window (its padding may run past the edge)
     const bottom = await program.execute('return document.querySelector(".footer-link").getBoundingClientRect().bottom');
     assert.ok(bottom <= 354, `the footer ends at ${bottom}`);
-    await keepScreenshot(bed, 'more-zones-100');
+    await shoot('more-zones-100');
 
     await reopenSettings();
     await press('.size', 2);
@@ -113,10 +118,10 @@ describe('rows of the user\'s own', () => {
     const scaledBottom = await program.execute(
       'return document.querySelector(".footer-link").getBoundingClientRect().bottom * parseFloat(getComputedStyle(document.documentElement).zoom)');
     assert.ok(scaledBottom <= 531, `the footer ends at ${scaledBottom}`);
-    await keepScreenshot(bed, 'more-zones-150');
+    await shoot('more-zones-150');
 
     await reopenSettings();
-    await keepScreenshot(bed, 'more-zones-settings');
+    await shoot('more-zones-settings');
     await press('.size', 0);
     await waitForSize(350, 354);
     await press('[aria-label="Remove Zone 4"]');
