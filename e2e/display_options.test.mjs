@@ -29,7 +29,8 @@ async function assertShows(program, shiftSeconds) {
   }
 }
 
-const chip = (program) => program.textOf('.clock-display .time-shift');
+// the chip, not the hint that sits in its place
+const chip = (program) => program.textOf('.clock-display button.time-shift');
 
 // Wheel notches over the clock: button 4 turns the wheel away from the user, 5 toward.
 async function turnWheel(program, button, notches) {
@@ -122,7 +123,7 @@ describe('looking ahead, display options and the country search', () => {
     await keepScreenshot(widget.bed, 'display-options-on');
 
     const stored = JSON.parse(await widget.program.localStorageGet(settingsKey));
-    assert.deepEqual(Object.keys(stored).slice(8),
+    assert.deepEqual(Object.keys(stored).slice(8, 15),
       ['showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds']);
 
     await widget.program.stop();

@@ -34,10 +34,12 @@ describe('the settings panel', () => {
     await waitUntil(async () => (await row(widget.program, 'WORKING')).zone === '(Asia/Tokyo)', { timeout: 2000, what: 'the WORKING row to follow' });
     const stored = await storedSettings(widget.program);
     assert.equal(stored.workTz, 'Asia/Tokyo');
-    // the eight fields of every earlier record first, in their order; the display options after
+    // the eight fields of every earlier record first, in their order; the display options after,
+    // then the rows, the size and the window's options
     assert.deepEqual(Object.keys(stored), [
       'localTz', 'workTz', 'bgOpacity', 'textOpacity', 'alwaysOnTop', 'autostart', 'bgColor', 'textColor',
       'showDifference', 'workHours', 'workStart', 'workEnd', 'workDays', 'hour12', 'showSeconds',
+      'localLabel', 'workLabel', 'extraZones', 'size', 'keepPlace', 'hideOverFullscreen', 'wheelUsed',
     ]);
     assert.equal((await chosenZones(widget.program))[1], 'Asia/Tokyo');
     assert.equal(await widget.program.execute("return document.querySelectorAll('.settings-panel .dropdown').length"), 0, 'the picker closed');

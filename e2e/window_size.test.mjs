@@ -26,7 +26,7 @@ describe('the window size the page asks for', () => {
       return info.x === 60 && info.y === 40 ? info : null;
     }, { what: 'the window at 60,40' });
     assert.deepEqual([start.width, start.height], [350, 180]);
-    for (const [width, height] of [[350, 224], [350, 356], [525, 534], [437, 280], [350, 180]]) {
+    for (const [width, height] of [[350, 238], [350, 412], [525, 618], [437, 297], [350, 180]]) {
       assert.deepEqual(await setSize(width, height), { ok: true, value: null }, `${width} x ${height}`);
       const info = await waitForSize(width, height);
       assert.deepEqual([info.x, info.y], [start.x, start.y], `the corner after ${width} x ${height}`);
@@ -40,8 +40,8 @@ describe('the window size the page asks for', () => {
     for (const [args, message] of [
       [{ width: 349, height: 180 }, 'window.set_size: width must be from 350 to 525, not 349'],
       [{ width: 526, height: 180 }, 'window.set_size: width must be from 350 to 525, not 526'],
-      [{ width: 350, height: 179 }, 'window.set_size: height must be from 180 to 534, not 179'],
-      [{ width: 350, height: 535 }, 'window.set_size: height must be from 180 to 534, not 535'],
+      [{ width: 350, height: 179 }, 'window.set_size: height must be from 180 to 618, not 179'],
+      [{ width: 350, height: 619 }, 'window.set_size: height must be from 180 to 618, not 619'],
       [{ width: 10000, height: -1 }, 'window.set_size: width must be from 350 to 525, not 10000'],
       [{ width: 400.5, height: 200 }, 'window.set_size: argument width must be a whole number'],
       [{ width: '400', height: 200 }, 'window.set_size: argument width must be a whole number'],

@@ -211,11 +211,12 @@ export async function clickTitleButton(program, name) {
 // The settings panel as it opens on a fresh start: its sections' titles, and its checkboxes
 // with the words of the system the program runs on.
 export const defaultSettingTitles = [
-  'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%',
+  'Local Timezone', 'Working Timezone', 'Colors', 'Background Opacity: 85%', 'Text Opacity: 100%', 'Size',
 ];
 export const defaultCheckboxStates = ({ startAtLogin = 'Start at login' } = {}) => ({
   'Always on Top': true, [startAtLogin]: false,
   'Show time difference': false, 'Working hours': false, '12-hour clock': false, 'Show seconds': true,
+  'Keep position': false, 'Hide over full-screen apps': false,
 });
 
 export function settingTitles(program) {
@@ -250,8 +251,8 @@ export const focusedControl = (program) =>
 `);
 
 // Tab from Back through the open settings panel reaches every other control once, both colour
-// inputs after the Working picker and before the slider, each with a ring; Shift+Tab goes back
-// over both colour inputs to the Working picker. `press` presses a key ("Tab", "shift+Tab");
+// inputs after the zone pickers and before the slider, each with a ring; Shift+Tab goes back
+// over both colour inputs to the control before them ("Add zone"). `press` presses a key ("Tab", "shift+Tab");
 // `atEach` sees each control reached.
 export async function checkPanelTabOrder(program, press, { atEach } = {}) {
   const controls = await program.execute(`
@@ -274,7 +275,8 @@ export async function checkPanelTabOrder(program, press, { atEach } = {}) {
   for (const f of forward) assert.ok(f.ring, `${f.name} shows a focus ring`);
 
   for (let i = names.length - 1; i > background - 1; i--) await press('shift+Tab');
-  assert.equal((await focusedControl(program)).name, 'selected:submit');
+  assert.equal(names[background - 1], 'time-input:submit');
+  assert.equal((await focusedControl(program)).name, names[background - 1]);
 }
 
 // An element inside the settings section titled title ("Working Timezone" ...).

@@ -47,7 +47,7 @@ describe('size and kept place under Wine', () => {
   test('the page sets the size, the top-left corner kept, and a size out of bounds is refused', async () => {
     const { page, xid } = await start();
     await moveTo(page, xid, 40, 30);
-    for (const [width, height] of [[350, 268], [525, 534], [350, 180]]) {
+    for (const [width, height] of [[350, 296], [525, 618], [350, 180]]) {
       assert.equal(await page.invoke('window.set_size', { label: 'main', width, height }), null);
       assert.deepEqual(await page.invoke('window.outer_size', { label: 'main' }), { width, height });
       assert.deepEqual(await page.invoke('window.outer_position', { label: 'main' }), { x: 40, y: 30 });

@@ -192,7 +192,7 @@ TEST_F(RequestChannel, WindowActionsActOnTheLabelledWindowAndAnswerNull) {
         {"window.set_always_on_top", {{"label", "other"}, {"value", false}},
          "set_always_on_top(false)"},
         {"window.set_size", {{"label", "other"}, {"width", 350}, {"height", 180}}, "set_size(350x180)"},
-        {"window.set_size", {{"label", "other"}, {"width", 525}, {"height", 534}}, "set_size(525x534)"},
+        {"window.set_size", {{"label", "other"}, {"width", 525}, {"height", 618}}, "set_size(525x618)"},
         {"window.keep_place", {{"label", "other"}, {"value", true}}, "set_keep_place(true)"},
         {"window.keep_place", {{"label", "other"}, {"value", false}}, "set_keep_place(false)"},
         {"window.hide_over_fullscreen", {{"label", "other"}, {"value", true}},
@@ -222,8 +222,8 @@ TEST_F(RequestChannel, RefusesSizesOutsideTheBoundsWithoutResizing) {
         {526, 180, "window.set_size: width must be from 350 to 525, not 526"},
         {0, 180, "window.set_size: width must be from 350 to 525, not 0"},
         {-400, 180, "window.set_size: width must be from 350 to 525, not -400"},
-        {350, 179, "window.set_size: height must be from 180 to 534, not 179"},
-        {350, 535, "window.set_size: height must be from 180 to 534, not 535"},
+        {350, 179, "window.set_size: height must be from 180 to 618, not 179"},
+        {350, 619, "window.set_size: height must be from 180 to 618, not 619"},
         {4000, 4000, "window.set_size: width must be from 350 to 525, not 4000"},
     };
     for (const auto& c : cases) {

@@ -5,7 +5,8 @@ import { flushSync, mount, unmount, type Component } from "svelte";
 import { createPageModel, type PageModel } from "./lib/pageModel";
 import ClockApp from "./views/ClockApp.svelte";
 import ErrorView from "./views/ErrorView.svelte";
-import RootLayout from "./views/RootLayout.svelte";
+// the global style sheet, under every view
+import "./app.css";
 
 // Views take different props; the router hands each the ones it was routed with.
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -28,15 +29,18 @@ export function viewFor(path: string, page: () => PageModel): RoutedView {
   return view ? { view, viewProps: { page: page() } } : errorView(404, "Not Found");
 }
 
+const mountView = (target: Element, { view, viewProps }: RoutedView) =>
+  mount(view, { target, props: viewProps });
+
 /**
- * Renders `routed` inside RootLayout at the end of `target`. A view that fails while it
- * renders is taken out again and the error view takes its place.
+ * Renders `routed` at the end of `target`. A view that fails while it renders is taken out
+ * again and the error view takes its place.
  */
 export function render(target: Element, routed: RoutedView): void {
   const before = new Set(target.childNodes);
   let app: Record<string, unknown> | undefined;
   try {
-    app = mount(RootLayout, { target, props: routed });
+    app = mountView(target, routed);
     flushSync();
   } catch (error) {
     console.error(error);
@@ -48,7 +52,7 @@ export function render(target: Element, routed: RoutedView): void {
       }
     }
     for (const node of [...target.childNodes]) if (!before.has(node)) node.remove();
-    mount(RootLayout, { target, props: errorView(500, "Internal Error") });
+    mountView(target, errorView(500, "Internal Error"));
   }
 }
 

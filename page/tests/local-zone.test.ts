@@ -153,7 +153,12 @@ describe("zones as the system's database knows them", () => {
         isAutostartEnabled: async () => false,
         enableAutostart: async () => {},
         disableAutostart: async () => {},
-        windowHandle: () => ({ setAlwaysOnTop: async () => {} }),
+        windowHandle: () => ({
+          setAlwaysOnTop: async () => {},
+          setSize: async () => {},
+          keepPlace: async () => {},
+          hideOverFullscreen: async () => {},
+        }),
       },
       root: { style: { setProperty() {} } },
       clock: model,

@@ -48,6 +48,8 @@ describe("the start-at-login text", () => {
       "Working hours",
       "12-hour clock",
       "Show seconds",
+      "Keep position",
+      "Hide over full-screen apps",
     ]);
   });
 });

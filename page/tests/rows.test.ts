@@ -11,19 +11,22 @@ describe("the clock's rows", () => {
     model.localTimezone.set("America/New_York");
     model.workTimezone.set("Asia/Tokyo");
     model.currentTime.set(at);
-    expect(model.rows.map((row) => [row.kind, row.label, get(row.zone)])).toEqual([
+    expect(get(model.rows).map((row) => [row.kind, row.label, get(row.zone)])).toEqual([
       ["local", "LOCAL", "America/New_York"],
       ["working", "WORKING", "Asia/Tokyo"],
     ]);
-    expect(get(rowReadings(model.rows)).map((reading) => reading.time)).toEqual(["19:30:05", "08:30:05"]);
+    expect(get(rowReadings(get(model.rows))).map((reading) => reading.time)).toEqual([
+      "19:30:05",
+      "08:30:05",
+    ]);
   });
 
   it("note each row once a minute: a tick within the minute tells no one", () => {
     const model = createClockModel();
     model.currentTime.set(at);
     const notes: unknown[] = [];
-    const stop = rowNotes(model.rows, model.shownMinute, model.timeStyle, model.zones).subscribe((note) =>
-      notes.push(note),
+    const stop = rowNotes(get(model.rows), model.shownMinute, model.timeStyle, model.zones).subscribe(
+      (note) => notes.push(note),
     );
     model.currentTime.set(new Date(at.getTime() + 1000));
     model.currentTime.set(new Date(at.getTime() + 50_000));

@@ -61,8 +61,9 @@ const all = <T extends Element = HTMLElement>(selector: string) => [
 ];
 const titles = () => all(".setting > .label").map((label) => label.textContent);
 const checkboxes = () => all<HTMLInputElement>(".checkbox input");
-// the display options that follow the two first checkboxes, as a record without them reads
-const displayDefaults = [false, false, false, true];
+// the display options that follow the two first checkboxes, then keep position and hide over
+// full-screen apps, as a record without them reads
+const displayDefaults = [false, false, false, true, false, false];
 const stored = () => JSON.parse(localStorage.getItem(settingsKey)!);
 const alwaysOnTopRequests = () =>
   requests.filter((r) => r.cmd === "window.set_always_on_top").map((r) => r.args);
@@ -93,6 +94,7 @@ describe("SettingsPanel", () => {
       "Colors",
       "Background Opacity: 150%",
       "Text Opacity: 100%",
+      "Size",
     ]);
     expect(all(".selected .tz-name")[1].textContent).toBe("Asia/Tokyo");
     expect(get(page.clock.workTimezone)).toBe("Asia/Tokyo");
@@ -207,6 +209,57 @@ describe("SettingsPanel", () => {
     expect(titles()[3]).toBe("Background Opacity: 40%");
     expect(all<HTMLInputElement>(".color-picker")[1].value).toBe("#ffcc00");
     expect(checkboxes().map((box) => box.checked)).toEqual([false, true, ...displayDefaults]);
+  });
+
+  it("adds, labels, moves and removes zones, and scales the widget, the clock's rows and the window with them", async () => {
+    show(ClockApp, {});
+    autostartAnswer.resolve(false);
+    await settle();
+    click(".control-btn.settings");
+    const addZone = () => all<HTMLButtonElement>(".add-zone")[0].click();
+    const rowLabels = () => all(".clock-row .label").map((label) => label.textContent);
+    const sizes = () =>
+      requests.filter((r) => r.cmd === "window.set_size").map((r) => [r.args!.width, r.args!.height]);
+    const labelInput = (title: string) => q<HTMLInputElement>(`[aria-label="${title} label"]`)!;
+    // the window keeps the size it opened with until the rows call for another
+    expect(sizes()).toEqual([]);
+    expect(
+      requests.filter((r) => r.cmd.startsWith("window.") && r.cmd !== "window.set_always_on_top"),
+    ).toEqual([
+      { cmd: "window.keep_place", args: { label: "main", value: false } },
+      { cmd: "window.hide_over_fullscreen", args: { label: "main", value: false } },
+    ]);
+    for (let n = 0; n < 4; n++) addZone();
+    flushSync();
+    expect(q(".add-zone")).toBeNull();
+    fire(labelInput("Local Timezone"), "input", "Home");
+    fire(labelInput("Zone 4"), "input", "Berlin office, third floor");
+    expect(rowLabels()).toEqual(["Home", "WORKING", "UTC", "Berlin office, third flo", "UTC", "UTC"]);
+    click('[aria-label="Move Zone 4 up"]');
+    click('[aria-label="Remove Zone 6"]');
+    click('[aria-label="Remove Zone 5"]');
+    flushSync();
+    expect(rowLabels()).toEqual(["Home", "WORKING", "Berlin office, third flo", "UTC"]);
+    expect(stored()).toMatchObject({
+      localLabel: "Home",
+      extraZones: [
+        { zone: "UTC", label: "Berlin office, third flo" },
+        { zone: "UTC", label: "" },
+      ],
+    });
+    all<HTMLButtonElement>(".size")[2].click();
+    flushSync();
+    expect(document.documentElement.style.getPropertyValue("zoom")).toBe("1.5");
+    expect(sizes()).toEqual([
+      [350, 238],
+      [350, 296],
+      [350, 354],
+      [350, 412],
+      [350, 354],
+      [350, 296],
+      [525, 444],
+    ]);
+    expect(all(".clock-row")[0].getAttribute("aria-label")).toMatch(/^Home, /);
   });
 
   it("Escape closes the panel, but first only a zone list open in it", () => {

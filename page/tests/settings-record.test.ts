@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   appliedBgOpacity,
   appliedTextOpacity,
@@ -29,6 +29,56 @@ describe("parseSettings", () => {
 
   it.each(["{", "42", "[]", "null", '"#ffffff"'])("refuses %s, which is no record", (text) => {
     expect(() => parseSettings(text, defaults)).toThrow();
+  });
+});
+
+describe("stored labels and zone rows that do not fit", () => {
+  const long = "Berlin office, third floor"; // 26 characters
+  const row = (zone: unknown, label?: unknown) => ({ zone, label });
+  it.each([
+    ["a record from before them", {}, {}, 0],
+    ["a label too long, cut", { workLabel: long }, { workLabel: long.slice(0, 24) }, 1],
+    ["a label of 24 letters, kept", { localLabel: "x".repeat(24) }, { localLabel: "x".repeat(24) }, 0],
+    ["a label not text", { localLabel: 5 }, { localLabel: "" }, 0],
+    [
+      "rows with their labels, one cut",
+      { extraZones: [row("Asia/Tokyo", "Tokyo"), row("UTC", long)] },
+      { extraZones: [row("Asia/Tokyo", "Tokyo"), row("UTC", long.slice(0, 24))] },
+      1,
+    ],
+    ["a row without a label", { extraZones: [{ zone: "UTC" }] }, { extraZones: [row("UTC", "")] }, 0],
+    [
+      "rows of unknown zones or none, dropped",
+      { extraZones: [row("Mars/Olympus"), row(""), row(7), null, "UTC", row("UTC", 3), row("Asia/Tokyo")] },
+      { extraZones: [row("Asia/Tokyo", "")] },
+      1,
+    ],
+    [
+      "more rows than there is room for, dropped",
+      {
+        extraZones: ["UTC", "Asia/Tokyo", "Europe/Paris", "America/Chicago", "Asia/Dubai"].map((z) =>
+          row(z, ""),
+        ),
+      },
+      { extraZones: ["UTC", "Asia/Tokyo", "Europe/Paris", "America/Chicago"].map((z) => row(z, "")) },
+      1,
+    ],
+    ["rows not a list", { extraZones: { zone: "UTC" } }, { extraZones: [] }, 0],
+    ["a size the widget has", { size: 125 }, { size: 125 }, 0],
+    ["a size it has not", { size: 200 }, { size: 100 }, 0],
+  ])("%s", (_, stored, expected, warnings) => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    try {
+      expect(parseSettings(JSON.stringify(stored), defaults)).toEqual({ ...defaults, ...expected });
+      expect(warn).toHaveBeenCalledTimes(warnings);
+    } finally {
+      warn.mockRestore();
+    }
+  });
+
+  it("counts a label's characters, not its UTF-16 units", () => {
+    const label = "🕐".repeat(30);
+    expect(parseSettings(JSON.stringify({ localLabel: label }), defaults).localLabel).toBe("🕐".repeat(24));
   });
 });
 

@@ -60,7 +60,15 @@ function fakeHost(answer: () => Promise<boolean> = async () => false) {
     isAutostartEnabled: vi.fn(answer),
     enableAutostart: vi.fn(async () => {}),
     disableAutostart: vi.fn(async () => {}),
-    windowHandle: vi.fn(() => ({ setAlwaysOnTop })),
+    // every other window operation, "name value"
+    window: [] as string[],
+    windowHandle: vi.fn(() => ({
+      setAlwaysOnTop,
+      setSize: async ({ width, height }: { width: number; height: number }) =>
+        void host.window.push(`size ${width}x${height}`),
+      keepPlace: async (value: boolean) => void host.window.push(`keepPlace ${value}`),
+      hideOverFullscreen: async (value: boolean) => void host.window.push(`hideOverFullscreen ${value}`),
+    })),
   };
   return host satisfies SettingsHost;
 }
@@ -115,16 +123,27 @@ function storedText(changes: Partial<ClockSettings> = {}, extra = "") {
     workDays: [1, 2, 3, 4, 5],
     hour12: false,
     showSeconds: true,
+    localLabel: "",
+    workLabel: "",
+    extraZones: [],
+    size: 100,
+    keepPlace: false,
+    hideOverFullscreen: false,
+    wheelUsed: false,
     ...changes,
   };
-  // the eight first fields, then the display options added later, then what else was stored
+  // the eight first fields, then the display options added later, then the rows, the size and
+  // the window's options, then what else was stored
   return (
     `{"localTz":${JSON.stringify(r.localTz)},"workTz":${JSON.stringify(r.workTz)},` +
     `"bgOpacity":${r.bgOpacity},"textOpacity":${r.textOpacity},"alwaysOnTop":${r.alwaysOnTop},` +
     `"autostart":${r.autostart},"bgColor":"${r.bgColor}","textColor":"${r.textColor}",` +
     `"showDifference":${r.showDifference},"workHours":${r.workHours},"workStart":"${r.workStart}",` +
     `"workEnd":"${r.workEnd}","workDays":${JSON.stringify(r.workDays)},"hour12":${r.hour12},` +
-    `"showSeconds":${r.showSeconds}${extra}}`
+    `"showSeconds":${r.showSeconds},"localLabel":${JSON.stringify(r.localLabel)},` +
+    `"workLabel":${JSON.stringify(r.workLabel)},"extraZones":${JSON.stringify(r.extraZones)},` +
+    `"size":${r.size},"keepPlace":${r.keepPlace},"hideOverFullscreen":${r.hideOverFullscreen},` +
+    `"wheelUsed":${r.wheelUsed}${extra}}`
   );
 }
 
@@ -176,6 +195,13 @@ describe("loading the stored record", () => {
       workDays: [1, 2, 3, 4, 5],
       hour12: false,
       showSeconds: true,
+      localLabel: "",
+      workLabel: "",
+      extraZones: [],
+      size: 100,
+      keepPlace: false,
+      hideOverFullscreen: false,
+      wheelUsed: false,
     });
     expect(storage.writes).toEqual([]);
     expect(Object.fromEntries(root.properties)).toEqual({
@@ -574,7 +600,7 @@ describe("display options", () => {
     const { logic } = setup(eight);
     await logic.loadSettings();
     expect(get(clock.timeStyle)).toEqual({ hour12: false, seconds: true });
-    expect(get(clock.rows[1].options)).toEqual({ difference: false, workHours: null });
+    expect(get(get(clock.rows)[1].options)).toEqual({ difference: false, workHours: null });
   });
 
   it("a damaged option falls back to its default, alone", async () => {
@@ -594,7 +620,7 @@ describe("display options", () => {
       hour12: true,
       showSeconds: true,
     });
-    expect(get(clock.rows[1].options)).toEqual({
+    expect(get(get(clock.rows)[1].options)).toEqual({
       difference: false,
       workHours: { start: "09:00", end: "18:30", days: [1, 2, 3, 4, 5] },
     });
@@ -614,12 +640,12 @@ describe("display options", () => {
     logic.handleWorkTimeChange("workEnd", valueEvent(""));
     logic.handleWorkDayToggle(5);
     logic.handleWorkDayToggle(0);
-    expect(get(clock.rows[1].options)).toEqual({
+    expect(get(get(clock.rows)[1].options)).toEqual({
       difference: true,
       workHours: { start: "22:00", end: "06:00", days: [0, 1, 2, 3, 4] },
     });
     const stored = JSON.parse(storage.writes.at(-1)!);
-    expect(Object.keys(stored).slice(8)).toEqual([
+    expect(Object.keys(stored).slice(8, 15)).toEqual([
       "showDifference",
       "workHours",
       "workStart",

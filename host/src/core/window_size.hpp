@@ -7,7 +7,7 @@
 namespace tz {
 
 inline constexpr Size smallest_window_size{.width = 350, .height = 180};
-inline constexpr Size largest_window_size{.width = 525, .height = 534};  // (180 + 4 x 44) x 1.5
+inline constexpr Size largest_window_size{.width = 525, .height = 618};  // (180 + 4 x 58) x 1.5
 
 // Ok for a size within the bounds; otherwise an error that names the bound it breaks.
 Result<> check_window_size(Size size);

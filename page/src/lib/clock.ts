@@ -1,5 +1,6 @@
 import { derived, writable, type Readable, type Writable } from "svelte/store";
 import type { ClockRow, RowKind, RowOptions } from "./rows";
+import type { ExtraZone } from "./settingsRecord";
 import type { SystemZones, ZoneInterval } from "./systemZones";
 
 /** What one clock row shows. */
@@ -29,8 +30,10 @@ export interface ClockModel {
   timeStyle: Writable<TimeStyle>;
   localTime: Readable<ClockReading>;
   workTime: Readable<ClockReading>;
-  /** The rows, LOCAL first: the local zone's, then the working zone's. */
-  rows: readonly ClockRow[];
+  /** The rows, LOCAL first: the local zone's, the working zone's, then each added zone's. */
+  rows: Readable<readonly ClockRow[]>;
+  /** Gives the rows their own labels ("" for the default) and the added zones; a new list only when they change. */
+  setRows(rows: RowLabels): void;
   /** The shown instant's whole minute; a new one also when the system's zone data answers. */
   shownMinute: Readable<Date>;
   /** The system's zone data the rows are read with, if any. */
@@ -39,6 +42,12 @@ export interface ClockModel {
   stopTicker(): void;
   /** The wall clock jumped (set, or the machine woke): read it now and re-arm the ticker from it. */
   clockChanged(): void;
+}
+
+export interface RowLabels {
+  localLabel: string;
+  workLabel: string;
+  extraZones: readonly ExtraZone[];
 }
 
 export const defaultWorkTz = "Europe/Berlin";
@@ -330,18 +339,40 @@ export function createClockModel(
   const revision = zones?.revision ?? writable(0);
   const readingStore = (zone: Readable<string>) =>
     derived([shownTime, zone, timeStyle, revision], ([t, z, style]) => readingOf(t, z, zones, style));
-  const row = (kind: RowKind, label: string, name: string, zone: Writable<string>): ClockRow => ({
+  const row = (
+    kind: RowKind,
+    label: string,
+    name: string,
+    zone: Readable<string>,
+    reading = readingStore(zone),
+  ) => ({
     kind,
     label,
     name,
     zone,
-    reading: readingStore(zone),
+    reading,
     options: writable<RowOptions>({ difference: false, workHours: null }),
   });
-  const rows = [
-    row("local", "LOCAL", "Local", localTimezone),
-    row("working", "WORKING", "Working", workTimezone),
+  const localTime = readingStore(localTimezone);
+  const workTime = readingStore(workTimezone);
+  const defaultRows: RowLabels = { localLabel: "", workLabel: "", extraZones: [] };
+  let shownLabels = JSON.stringify(defaultRows);
+  // The first two rows keep their readings whatever their labels: their zones are the settings' own.
+  const rowsOf = ({ localLabel, workLabel, extraZones }: RowLabels): ClockRow[] => [
+    row("local", localLabel || "LOCAL", localLabel || "Local", localTimezone, localTime),
+    row("working", workLabel || "WORKING", workLabel || "Working", workTimezone, workTime),
+    ...extraZones.map(({ zone, label }) => {
+      const city = label || zone.slice(zone.lastIndexOf("/") + 1).replaceAll("_", " ");
+      return row("extra", city, city, writable(zone));
+    }),
   ];
+  const rows = writable<readonly ClockRow[]>(rowsOf(defaultRows));
+  function setRows(labels: RowLabels): void {
+    const text = JSON.stringify(labels);
+    if (text === shownLabels) return;
+    shownLabels = text;
+    rows.set(rowsOf(labels));
+  }
   // A number, so a tick within the minute notifies no one.
   const minuteOfShown = derived(shownTime, (t) => Math.floor(t.getTime() / MINUTE_MS) * MINUTE_MS);
   const shownMinute = derived([minuteOfShown, revision], ([minute]) => new Date(minute));
@@ -426,9 +457,10 @@ export function createClockModel(
     localTimezone,
     workTimezone,
     timeStyle,
-    localTime: rows[0].reading,
-    workTime: rows[1].reading,
+    localTime,
+    workTime,
     rows,
+    setRows,
     shownMinute,
     zones,
     startTicker,

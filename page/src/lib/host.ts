@@ -40,6 +40,10 @@ export interface HostWindow {
   minimize(): Promise<void>;
   hide(): Promise<void>;
   setAlwaysOnTop(value: boolean): Promise<void>;
+  /** CSS px, within the bounds the rows and the scale need */
+  setSize(size: { width: number; height: number }): Promise<void>;
+  keepPlace(value: boolean): Promise<void>;
+  hideOverFullscreen(value: boolean): Promise<void>;
 }
 
 /** The widget's one window; the host names it "main". */
@@ -50,6 +54,9 @@ export function mainWindow(): HostWindow {
     minimize: () => run("minimize"),
     hide: () => run("hide"),
     setAlwaysOnTop: (value) => run("set_always_on_top", { value }),
+    setSize: (size) => run("set_size", { ...size }),
+    keepPlace: (value) => run("keep_place", { value }),
+    hideOverFullscreen: (value) => run("hide_over_fullscreen", { value }),
   };
 }
 

@@ -19,7 +19,7 @@ export interface RowOptions {
 export const noRowOptions: RowOptions = { difference: false, workHours: null };
 
 /** Which of the user's zones a row shows: the settings put each one's options in place. */
-export type RowKind = "local" | "working";
+export type RowKind = "local" | "working" | "extra";
 
 export interface ClockRow {
   kind: RowKind;
@@ -27,7 +27,7 @@ export interface ClockRow {
   label: string;
   /** said first in the row's sentence: "Local" */
   name: string;
-  zone: Writable<string>;
+  zone: Readable<string>;
   reading: Readable<ClockReading>;
   options: Writable<RowOptions>;
 }
@@ -38,6 +38,14 @@ export interface RowNote {
   options: RowOptions;
   difference: ZoneDifference | undefined;
   work: WorkStatus | null;
+}
+
+/** What `of` makes of the current list of rows, made again whenever the list changes. */
+export function ofEachList<T>(
+  rows: Readable<readonly ClockRow[]>,
+  of: (list: readonly ClockRow[]) => Readable<T>,
+) {
+  return derived<Readable<readonly ClockRow[]>, T>(rows, (list, set) => of(list).subscribe(set));
 }
 
 /** Every row's reading, each time one of them changes. */

@@ -11,7 +11,10 @@ import {
   appliedBgOpacity,
   appliedTextOpacity,
   createDefaultSettings,
+  fittedLabel,
   hexToRgb,
+  maxExtraZones,
+  type ExtraZone,
   type ClockSettings,
   type OptionField,
 } from "./settingsRecord";
@@ -81,6 +84,18 @@ export interface Settings {
   handleWorkTimeChange(field: "workStart" | "workEnd", event: Event): void;
   /** Turns a working day (0 Sunday ... 6 Saturday) on or off. */
   handleWorkDayToggle(day: number): void;
+  /** A label input: LOCAL's, WORKING's, or an added row's by its index; cut to its length. */
+  handleLabelInput(row: "localLabel" | "workLabel" | number, event: Event): void;
+  /** Adds a row of UTC below the others, while there is room for one. */
+  addZone(): void;
+  setZoneOfRow(index: number, zone: string): void;
+  removeZone(index: number): void;
+  /** Moves an added row one place up (-1) or down (1) among the added rows. */
+  moveZone(index: number, by: -1 | 1): void;
+  /** The widget's scale: 100, 125 or 150 (percent). */
+  setSize(size: number): void;
+  /** The wheel looked ahead: its hint is not shown again. */
+  wheelUsed(): void;
 }
 
 function inputOf(event: Event): HTMLInputElement {
@@ -205,6 +220,14 @@ export function createSettings({
     record[field] = value;
   }
 
+  // the list is replaced, never changed in place: published copies keep theirs
+  function changeZones(change: (zones: ExtraZone[]) => void) {
+    const zones = record.extraZones.map((row) => ({ ...row }));
+    change(zones);
+    setField("extraZones", zones);
+    saveSettings();
+  }
+
   return {
     get settings() {
       return published;
@@ -279,6 +302,38 @@ export function createSettings({
         : [...record.workDays, day].sort((a, b) => a - b);
       setField("workDays", days);
       saveSettings();
+    },
+    handleLabelInput(row, event) {
+      const label = fittedLabel(inputOf(event).value);
+      if (typeof row === "number") changeZones((zones) => (zones[row].label = label));
+      else {
+        setField(row, label);
+        saveSettings();
+      }
+    },
+    addZone() {
+      if (record.extraZones.length < maxExtraZones)
+        changeZones((zones) => zones.push({ zone: "UTC", label: "" }));
+    },
+    setZoneOfRow(index, zone) {
+      changeZones((zones) => (zones[index].zone = zone));
+    },
+    removeZone(index) {
+      changeZones((zones) => zones.splice(index, 1));
+    },
+    moveZone(index, by) {
+      const to = index + by;
+      if (to < 0 || to >= record.extraZones.length) return;
+      changeZones((zones) => ([zones[index], zones[to]] = [zones[to], zones[index]]));
+    },
+    setSize(size) {
+      setField("size", size);
+      saveSettings();
+    },
+    wheelUsed() {
+      if (record.wheelUsed) return;
+      setField("wheelUsed", true);
+      storeSettings();
     },
   };
 }

@@ -1,6 +1,6 @@
 // The user's settings as one plain record: its fields, its defaults, how a stored text is read
 // into it, and the values the page shows it with. Pure: no storage, no document, no host.
-import { defaultWorkTz, systemTimezone, type TimeStyle } from "./clock";
+import { defaultWorkTz, isValidTimezone, systemTimezone, type TimeStyle } from "./clock";
 import { contrastRatio, outlineColorFor, readableContrast } from "./contrast";
 import type { RowOptions } from "./rows";
 import { defaultWorkHours, isWorkDays, minutesOfDay } from "./workHours";
@@ -24,11 +24,32 @@ export interface ClockSettings {
   workDays: number[];
   hour12: boolean;
   showSeconds: boolean;
+  /** The rows' own labels; empty shows the default (LOCAL, WORKING). */
+  localLabel: string;
+  workLabel: string;
+  /** The rows below WORKING, at most `maxExtraZones`. */
+  extraZones: ExtraZone[];
+  /** The widget's scale in percent: one of `sizes`. */
+  size: number;
+  keepPlace: boolean;
+  hideOverFullscreen: boolean;
+  /** The wheel has been used once: the hint that it looks ahead is not shown again. */
+  wheelUsed: boolean;
   /** Properties the stored record had beyond the known fields; kept and written back. */
   [extra: string]: unknown;
 }
 
-export type OptionField = "showDifference" | "workHours" | "hour12" | "showSeconds";
+export interface ExtraZone {
+  zone: string;
+  label: string;
+}
+
+export type OptionField =
+  "showDifference" | "workHours" | "hour12" | "showSeconds" | "keepPlace" | "hideOverFullscreen";
+
+export const maxLabelLength = 24;
+export const maxExtraZones = 4;
+export const sizes = [100, 125, 150] as const;
 
 export function createDefaultSettings(): ClockSettings {
   return {
@@ -47,6 +68,13 @@ export function createDefaultSettings(): ClockSettings {
     workDays: [...defaultWorkHours.days],
     hour12: false,
     showSeconds: true,
+    localLabel: "",
+    workLabel: "",
+    extraZones: [],
+    size: 100,
+    keepPlace: false,
+    hideOverFullscreen: false,
+    wheelUsed: false,
   };
 }
 
@@ -76,7 +104,35 @@ const fieldFits: Record<string, (value: unknown) => boolean> = {
   workDays: isWorkDays,
   hour12: isBoolean,
   showSeconds: isBoolean,
+  localLabel: isString,
+  workLabel: isString,
+  extraZones: Array.isArray,
+  size: (value) => sizes.includes(value as 100),
+  keepPlace: isBoolean,
+  hideOverFullscreen: isBoolean,
+  wheelUsed: isBoolean,
 };
+
+/** A label as the record keeps it: at most `maxLabelLength` characters. */
+export const fittedLabel = (label: string) => [...label].slice(0, maxLabelLength).join("");
+
+function trimmedLabel(label: string): string {
+  const fitted = fittedLabel(label);
+  if (fitted !== label) console.warn("Label cut:", label);
+  return fitted;
+}
+
+// Rows that do not fit (no zone the engine knows, more than there is room for) are dropped,
+// labels too long are cut: the widget shows what it can of the stored rows.
+function fittedExtraZones(stored: Partial<ExtraZone>[]): ExtraZone[] {
+  const zones = stored
+    .filter((row) => isValidTimezone(row?.zone as string) && isString(row.label ?? ""))
+    .slice(0, maxExtraZones);
+  if (zones.length < stored.length) {
+    console.warn("Zone rows dropped (unknown zone, or more than 4):", stored);
+  }
+  return zones.map(({ zone, label = "" }) => ({ zone: zone!, label: trimmedLabel(label) }));
+}
 
 /**
  * The stored text laid over the defaults: known fields in their fixed order, then any extra
@@ -91,6 +147,9 @@ export function parseSettings(text: string, defaults: ClockSettings): ClockSetti
   for (const [field, fits] of Object.entries(fieldFits)) {
     if (!fits(record[field])) record[field] = defaults[field];
   }
+  record.localLabel = trimmedLabel(record.localLabel);
+  record.workLabel = trimmedLabel(record.workLabel);
+  record.extraZones = fittedExtraZones(record.extraZones);
   return record;
 }
 
