@@ -129,7 +129,12 @@ describe('the window under Wine', () => {
       }, { what: 'the window back in the middle' });
       const before = await page.invoke('window.outer_position', { label: 'main' });
       await press(widget.bed, before.x + 175, before.y + 90);
-      await page.invoke('window.start_dragging', { label: 'main' });
+      // The page asks on its own mousedown, so after the press has reached the window: here the
+      // press comes from outside, so the drag is asked for until the window has seen it.
+      await waitUntil(() => page.invoke('window.start_dragging', { label: 'main' }).then(() => true, (error) => {
+        if (/no pointer button is held/.test(error.message)) return false;
+        throw error;
+      }), { what: 'the press to reach the window' });
       const [x, y] = past({ ...before, width, height });
       for (let i = 1; i <= 8; i++) {
         await sleep(40);  // paces the pointer like a hand, not a wait for a result
@@ -147,13 +152,20 @@ describe('the window under Wine', () => {
       assert.deepEqual([seen.width, seen.height], [width, height], `the X window after the ${edge} drag at ${JSON.stringify(moved)}`);
     }
     await page.invoke('window.toggle_maximize', { label: 'main' });
-    await waitUntil(async () => page.invoke('window.is_maximized', { label: 'main' }), { what: 'maximized on request' });
+    // Maximized as the window manager shows it too: a restore asked for before its answer to the
+    // maximize arrived would be undone by that answer.
+    await waitUntil(async () => await page.invoke('window.is_maximized', { label: 'main' }) &&
+      (await windowInfo(widget.bed, xid)).width > width, { what: 'maximized on request' });
     await page.invoke('window.toggle_maximize', { label: 'main' });
+    let seen;
     await waitUntil(async () => {
-      if (await page.invoke('window.is_maximized', { label: 'main' })) return false;
-      const size = await page.invoke('window.outer_size', { label: 'main' });
-      return size.width === width && size.height === height;
-    }, { what: 'restored to its size on request' });
+      seen = { maximized: await page.invoke('window.is_maximized', { label: 'main' }),
+        size: await page.invoke('window.outer_size', { label: 'main' }), x: await windowInfo(widget.bed, xid) };
+      return !seen.maximized && seen.size.width === width && seen.size.height === height;
+    }, { what: 'restored to its size on request' }).catch((error) => {
+      error.message += ` (last seen: ${JSON.stringify(seen)})`;
+      throw error;
+    });
   });
 
   test('moving the window tells the web view where it went', async () => {
